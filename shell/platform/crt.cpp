@@ -1,0 +1,2 @@
+// The runtime library: wide strings and formatting.
+#include "shell/platform/internal.h"

@@ -1,0 +1,154 @@
+// The emulated handheld itself: its settings, its screen composed from the top-level
+// windows, and the backend that shows it (a desktop window, or nothing in the tests).
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+#include "shell/platform/internal.h"
+
+namespace layer {
+namespace {
+
+Settings settings;
+bool settingsRead = false;
+std::unique_ptr<Backend> backend;
+std::unique_ptr<Bitmap> screen;
+
+// The navigation bar across the top of the screen.
+constexpr int kNavigationBarHeight = 26;
+constexpr COLORREF kNavigationBarColor = RGB(24, 60, 132);
+constexpr COLORREF kDesktopColor = RGB(255, 255, 255);
+
+void Complain(const char* name, const char* value, const char* expected) {
+    std::fprintf(stderr, "globbolino: %s=\"%s\" is not %s; using the default\n", name, value, expected);
+}
+
+std::filesystem::path UserHome() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
+    return "/tmp";
+}
+
+// An XDG base directory: the variable when it holds an absolute path, else the fallback.
+std::filesystem::path XdgDirectory(const char* variable, const std::filesystem::path& fallback) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return value;
+    return fallback;
+}
+
+// The user's documents folder, as xdg-user-dirs records it.
+std::filesystem::path DocumentsFolder() {
+    const std::filesystem::path home = UserHome();
+    const std::filesystem::path config = XdgDirectory("XDG_CONFIG_HOME", home / ".config");
+    std::ifstream dirs(config / "user-dirs.dirs");
+    std::string line;
+    static const std::regex entry(R"(^\s*XDG_DOCUMENTS_DIR\s*=\s*"(.*)\"\s*$)");
+    while (std::getline(dirs, line)) {
+        std::smatch match;
+        if (!std::regex_match(line, match, entry)) continue;
+        std::string value = match[1];
+        if (value.rfind("$HOME", 0) == 0) return home / value.substr(value.size() > 5 && value[5] == '/' ? 6 : 5);
+        if (!value.empty() && value[0] == '/') return value;
+    }
+    return home / "Documents";
+}
+
+void ReadScreenSize(Settings& s) {
+    const char* value = std::getenv("GLOBBOLINO_SCREEN");
+    if (!value || !*value) return;
+    int width = 0, height = 0;
+    char tail = 0;
+    if (std::sscanf(value, "%dx%d%c", &width, &height, &tail) == 2 && width >= 240 && height >= 320 &&
+        width <= 4096 && height <= 4096) {
+        s.screenWidth = width;
+        s.screenHeight = height;
+        return;
+    }
+    Complain("GLOBBOLINO_SCREEN", value, "WIDTHxHEIGHT of at least 240x320");
+}
+
+void ReadColorBits(Settings& s) {
+    const char* value = std::getenv("GLOBBOLINO_COLORS");
+    if (!value || !*value) return;
+    int bits = 0;
+    char tail = 0;
+    if (std::sscanf(value, "%d%c", &bits, &tail) == 1 && bits >= 1 && bits <= 32) {
+        s.colorBits = bits;
+        return;
+    }
+    Complain("GLOBBOLINO_COLORS", value, "a number of bits from 1 to 32");
+}
+
+Settings ReadSettings() {
+    Settings s;
+    const char* home = std::getenv("GLOBBOLINO_HOME");
+    if (home && *home) {
+        s.deviceRoot = std::filesystem::absolute(home);
+        s.documents = s.deviceRoot / "My Documents";
+    } else {
+        s.deviceRoot = XdgDirectory("XDG_DATA_HOME", UserHome() / ".local/share") / "globbolino";
+        s.documents = DocumentsFolder();
+    }
+    ReadScreenSize(s);
+    ReadColorBits(s);
+    return s;
+}
+
+// Below 8 bits of colour the device shows greys only, in as many levels as its bits allow.
+COLORREF ToDeviceGrey(COLORREF color, int bits) {
+    const int luminance = (GetRValue(color) * 299 + GetGValue(color) * 587 + GetBValue(color) * 114) / 1000;
+    const int levels = (1 << bits) - 1;
+    const int level = (luminance * levels + 127) / 255;
+    const int grey = level * 255 / levels;
+    return RGB(grey, grey, grey);
+}
+
+}  // namespace
+
+const Settings& DeviceSettings() {
+    if (!settingsRead) {
+        settings = ReadSettings();
+        settingsRead = true;
+    }
+    return settings;
+}
+
+Backend& CurrentBackend() {
+    if (!backend) backend = MakeBackend();
+    return *backend;
+}
+
+void ResetDevice() {
+    settings = ReadSettings();
+    settingsRead = true;
+    ResetUser();
+    ResetGdi();
+    ResetKernel();
+    screen.reset();
+    backend = MakeBackend();
+}
+
+const Bitmap& ComposeScreen() {
+    const Settings& s = DeviceSettings();
+    if (!screen || screen->width != s.screenWidth || screen->height != s.screenHeight)
+        screen = std::make_unique<Bitmap>(s.screenWidth, s.screenHeight, 32);
+    std::fill(screen->pixels.begin(), screen->pixels.end(), kDesktopColor);
+    for (const TopLevelView& view : VisibleTopLevels()) {
+        const int left = std::max<int>(0, view.rect.left), top = std::max<int>(0, view.rect.top);
+        const int right = std::min<int>({screen->width, view.rect.right, view.rect.left + view.bitmap->width});
+        const int bottom = std::min<int>({screen->height, view.rect.bottom, view.rect.top + view.bitmap->height});
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) screen->At(x, y) = view.bitmap->At(x - view.rect.left, y - view.rect.top);
+    }
+    for (int y = 0; y < std::min(kNavigationBarHeight, screen->height); ++y)
+        for (int x = 0; x < screen->width; ++x) screen->At(x, y) = kNavigationBarColor;
+    if (s.colorBits < 8)
+        for (COLORREF& pixel : screen->pixels) pixel = ToDeviceGrey(pixel, s.colorBits);
+    return *screen;
+}
+
+}  // namespace layer

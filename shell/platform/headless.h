@@ -1,0 +1,40 @@
+// Test hooks of the headless device: no display, a virtual clock, taps and pixels on demand.
+// Only tests include this.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "shell/platform.h"
+
+namespace headless {
+
+// A fresh device whose tree lives in `root` (it stands for "\" and holds "\My Documents").
+// The other device settings are read from the environment as usual.
+void Start(const std::filesystem::path& root);
+
+// Virtual milliseconds since Start. Sleep and waiting for timers advance them; nothing else does.
+uint64_t Now();
+
+// A stylus tap at a screen point; it is handled by the next run of the loop.
+void Tap(int x, int y);
+
+// Dispatches everything that is due without letting virtual time pass.
+void RunUntilIdle();
+
+// Lets `milliseconds` of virtual time pass, firing the timers due on the way in order.
+void AdvanceClock(uint32_t milliseconds);
+
+// What a modal loop does when it has nothing to do. The action returns false when it has
+// nothing more to do; the device then closes its desktop window, ending the program.
+void WhenIdle(std::function<bool()> action);
+
+// Pixels as a person would see them: the composed screen, or a window's own client area.
+COLORREF ScreenPixel(int x, int y);
+COLORREF WindowPixel(HWND window, int x, int y);
+
+// Saves the composed screen as a PNG file.
+bool SaveScreen(const std::filesystem::path& file);
+
+}  // namespace headless

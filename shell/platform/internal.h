@@ -1,0 +1,118 @@
+// What the files of the device layer share with each other. The game never includes this.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/platform.h"
+
+namespace layer {
+
+// A picture in memory: 32-bit pixels holding COLORREF values (0x00BBGGRR), row 0 at the top.
+// `bitsPixel` is the depth the bitmap reports (a 24-bit file stays 24 bits for GetObject),
+// whatever it is stored as.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    int bitsPixel = 32;
+    std::vector<COLORREF> pixels;
+
+    Bitmap(int w, int h, int bpp, COLORREF fill = 0);
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    COLORREF& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Where the drawing of a window lands: the backing bitmap of its top-level window, the
+// window's client origin inside it, and the window's rectangle there as the clip.
+struct WindowSurface {
+    std::shared_ptr<Bitmap> bitmap;
+    POINT origin{};
+    RECT clip{};
+};
+
+// ----- user: windows, messages, timers -----
+std::optional<WindowSurface> SurfaceOfWindow(HWND window);
+// Top-level windows from the bottom of the z-order to the top, as the screen shows them.
+struct TopLevelView {
+    HWND window;
+    RECT rect;  // screen coordinates
+    std::shared_ptr<Bitmap> bitmap;
+};
+std::vector<TopLevelView> VisibleTopLevels();
+// A stylus tap at a screen point, routed to the window under it.
+void InputTap(int x, int y);
+// What the loop may do without waiting: dispatches one message and returns true, or
+// returns false when nothing is due.
+bool DispatchOnePending();
+// The earliest moment a timer is due, if any timer runs.
+std::optional<uint64_t> NextTimerDue();
+// The desktop window was closed: WM_CLOSE to the main window, modal loops end.
+void CloseDesktop();
+void ResetUser();
+
+// ----- gdi: drawing objects and surfaces -----
+// GetDC and ReleaseDC live in gdi; a window's DC finds the window's surface at every call,
+// so it draws wherever the window is now, and draws nothing once the window is gone.
+std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object);  // null for anything but a bitmap
+HBITMAP AdoptBitmap(std::shared_ptr<Bitmap> bitmap);
+void ResetGdi();
+
+// ----- kernel: files, time, random -----
+void ResetKernel();
+// Maps a device path to a host path inside the device tree; nothing when the path would
+// leave the tree or is not a device path.
+std::optional<std::filesystem::path> HostPath(const std::u16string& devicePath);
+void SeedRandom(uint64_t seed);
+
+// ----- resources -----
+// The embedded resource file of the program (a compiled .res).
+struct EmbeddedResources {
+    const uint8_t* data;
+    size_t size;
+};
+EmbeddedResources ProgramResources();
+
+// ----- device: screen, settings, clock, backend -----
+struct Settings {
+    std::filesystem::path deviceRoot;   // the folder standing for "\"
+    std::filesystem::path documents;    // the folder standing for "\My Documents"
+    int screenWidth = 240;
+    int screenHeight = 320;
+    int colorBits = 16;
+};
+const Settings& DeviceSettings();
+
+// The screen as the backend shows it: the top-level windows composed in z-order, with the
+// navigation bar on top.
+const Bitmap& ComposeScreen();
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Milliseconds since the device started.
+    virtual uint64_t Now() = 0;
+    virtual void Sleep(uint32_t milliseconds) = 0;
+    // Nothing is due: wait for input until `deadline` (a Now() value), or for ever without one.
+    virtual void Wait(std::optional<uint64_t> deadline) = 0;
+    // Drawing happened; the backend may show it.
+    virtual void Drew() = 0;
+};
+Backend& CurrentBackend();
+std::unique_ptr<Backend> MakeBackend();  // defined by the backend linked in
+
+// Starts a fresh device: settings read anew, every table emptied, a new backend.
+void ResetDevice();
+
+// Writes a bitmap as a PNG file a person can open.
+bool WritePng(const std::filesystem::path& file, const Bitmap& bitmap);
+
+// Converts between the game's UTF-16 and the host's UTF-8.
+std::string ToUtf8(const std::u16string& text);
+std::u16string ToUtf16(const std::string& text);
+
+}  // namespace layer
