@@ -14,6 +14,9 @@ namespace headless {
 // The other device settings are read from the environment as usual.
 void Start(const std::filesystem::path& root);
 
+// Makes the kernel's Random() repeat the same numbers from here on.
+void SeedRandom(uint64_t seed);
+
 // Virtual milliseconds since Start. Sleep and waiting for timers advance them; nothing else does.
 uint64_t Now();
 

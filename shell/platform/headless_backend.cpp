@@ -51,6 +51,8 @@ void Start(const std::filesystem::path& root) {
     layer::ResetDevice();
 }
 
+void SeedRandom(uint64_t seed) { layer::SeedRandom(seed); }
+
 uint64_t Now() { return layer::Headless().now; }
 
 void Tap(int x, int y) { layer::InputTap(x, y); }

@@ -1,0 +1,19 @@
+// The board's geometry on the main window and the basic board operations.
+#pragma once
+
+#include "engine/game_state.h"
+
+// Sets the pixel position of every cell of the active grid from the window's client area.
+void ComputeLayout(HWND window);
+// The cell under a client point of the window; 0 when the point is off the grid.
+int CellAtPoint(HWND window, int x, int y, int* column, int* row);
+// Empties all 22 x 22 cells (positions stay) and the undo board.
+void ClearBoard();
+// Empties one cell; its `selected` flag stays. Draws nothing.
+void EmptyCell(int column, int row);
+// No cell is selected any more. Draws nothing: callers take the outline and score bubble away first.
+void ClearSelection();
+// At program start, before the state file is read.
+void ResetRuntimeState();
+// At program start, after the state file was read, when a game is in progress.
+void ResumeGame();

@@ -1,0 +1,175 @@
+// The state file "\Windows\Globbolino.dat": the board, the game, its status, the options and
+// the statistics, written back to back after every change and read once at start-up.
+#include "persistence/state_file.h"
+
+#include <cstring>
+
+#include "engine/board.h"
+#include "engine/game_state.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+const WCHAR kStatePath[] = u"\\Windows\\Globbolino.dat";
+// A save writes here first and then renames it over the state file, so the file is always
+// either the old state or the new one, whole, whatever stops the program in between.
+const WCHAR kSavingPath[] = u"\\Windows\\Globbolino.dat.new";
+
+constexpr UINT kColorSetName = 124;  // "彩色"
+constexpr int32_t kExplosionsSince = 111;
+
+struct Block {
+    void* record;
+    DWORD size;
+};
+
+const Block kBlocks[] = {
+    {&board, sizeof board},           {&gameState, sizeof gameState}, {&gameStatus, sizeof gameStatus},
+    {&options, sizeof options},       {&styleStats, sizeof styleStats},
+};
+
+static_assert(sizeof board + sizeof gameState + sizeof gameStatus + sizeof options + sizeof styleStats ==
+              kStateFileSize);
+
+void SetColorSetPath() {
+    WCHAR name[32];
+    LoadStringW(hInstance, kColorSetName, name, 32);
+    wcscpy(options.customSetPath, name);
+}
+
+void SetDefaults() {
+    options.soundOn = 1;
+    options.deferNewGame = 1;
+    options.confirmNewGame = 1;
+    options.guestMode = 0;
+    options.gameStyle = Standard;
+    options.reserved5 = 1;
+    options.decimalAverage = 0;
+    options.bubbleSetIndex = 0;
+    options.reserved9 = 1;
+    options.showExplosion = 1;
+    SetColorSetPath();
+
+    gameStatus.reserved0 = 1;
+    gameStatus.scoreSlot = 0;
+    gameStatus.gameInProgress = 0;
+    gameStatus.guestGame = 0;
+    gameStatus.reserved16 = 0;
+    gameStatus.reserved20 = 0;
+    gameStatus.reserved24 = 1;
+    gameStatus.reserved28 = 0;
+    gameStatus.dataVersion = kDataVersion;
+    gameStatus.reservedText[0] = 0;
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    gameStatus.firstRunDay = DayNumber(today.wYear, today.wMonth, today.wDay);
+}
+
+void Upgrade() {
+    if (gameStatus.dataVersion < kExplosionsSince) options.showExplosion = 1;
+    if (gameStatus.dataVersion < kDataVersion) {
+        SetColorSetPath();
+        options.reserved9 = 1;
+    }
+}
+
+bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+bool IsColorOrNone(int32_t value) { return InRange(value, kNoColor, kColorCount - 1); }
+
+// Whether the game of the file can be played on: nothing it holds may index outside a table.
+bool GameInRange() {
+    if (!InRange(gameState.columns, 1, kMaxColumns) || !InRange(gameState.rows, 1, kMaxRows)) return false;
+    if (!InRange(gameState.style, Standard, BigShift) || !InRange(gameStatus.scoreSlot, 0, 7)) return false;
+    if (!InRange(gameState.feedIndex, 0, kFeedColumns - 1)) return false;
+    if (gameState.cellSize != kCellSize || gameState.colorCount != kColorCount) return false;
+    for (int c = 0; c < gameState.columns; ++c)
+        for (int r = 0; r < gameState.rows; ++r)
+            if (!IsColorOrNone(CellAt(c, r).color)) return false;
+    for (int k = 0; k < kFeedColumns; ++k)
+        for (int e = 0; e < gameState.rows; ++e)
+            if (!IsColorOrNone(gameState.feed.columns[k][e])) return false;
+    return true;
+}
+
+// A game out of range is dropped, and a new one starts; the board is emptied and its
+// dimensions made safe so that nothing draws from it meanwhile.
+void DropGameOutOfRange() {
+    if (GameInRange()) return;
+    gameStatus.gameInProgress = 0;
+    gameStatus.scoreSlot = 0;
+    gameState.columns = 1;
+    gameState.rows = 1;
+    gameState.style = Standard;
+    gameState.cellSize = kCellSize;
+    gameState.colorCount = kColorCount;
+    gameState.feedIndex = 0;
+    ClearBoard();
+}
+
+void KeepFlag(int32_t& flag, int32_t byDefault) {
+    if (flag != 0 && flag != 1) flag = byDefault;
+}
+
+// Options out of range get their defaults; the path always ends within its buffer.
+void KeepOptionsInRange() {
+    KeepFlag(options.soundOn, 1);
+    KeepFlag(options.deferNewGame, 1);
+    KeepFlag(options.confirmNewGame, 1);
+    KeepFlag(options.guestMode, 0);
+    KeepFlag(options.decimalAverage, 0);
+    KeepFlag(options.showExplosion, 1);
+    if (!InRange(options.gameStyle, Standard, BigShift)) options.gameStyle = Standard;
+    options.customSetPath[MAX_PATH - 1] = 0;
+}
+
+bool WriteBlock(HANDLE file, const Block& block) {
+    DWORD written = 0;
+    return WriteFile(file, block.record, block.size, &written, nullptr) && written == block.size;
+}
+
+}  // namespace
+
+void LoadState() {
+    std::memset(&options, 0, sizeof options);
+    std::memset(&gameStatus, 0, sizeof gameStatus);
+    std::memset(&styleStats, 0, sizeof styleStats);
+    gameStatus.reserved24 = 1;
+
+    HANDLE file = CreateFileW(kStatePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        // A short file fills the records as far as it goes; the rest keeps what it held.
+        for (const Block& block : kBlocks) {
+            DWORD read = 0;
+            ReadFile(file, block.record, block.size, &read, nullptr);
+        }
+    } else {
+        SetDefaults();
+    }
+    Upgrade();
+    gameStatus.dataVersion = kDataVersion;
+    gameStatus.reserved24 = 1;
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+
+    DropGameOutOfRange();
+    KeepOptionsInRange();
+}
+
+void SaveState() {
+    HANDLE file = CreateFileW(kSavingPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    bool saved = true;
+    for (const Block& block : kBlocks) saved = saved && WriteBlock(file, block);
+    saved = saved && FlushFileBuffers(file);
+    CloseHandle(file);
+    if (!saved || !MoveFileExW(kSavingPath, kStatePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        DeleteFileW(kSavingPath);
+}
+
+int32_t DayNumber(int year, int month, int day) {
+    static const int kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int32_t days = (year - 1900) * 365;
+    for (int m = 1; m < month && m <= 12; ++m) days += kMonthLengths[m - 1];
+    return days + day;
+}
