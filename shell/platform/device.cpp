@@ -86,8 +86,10 @@ void ReadColorBits(Settings& s) {
 Settings ReadSettings() {
     Settings s;
     const char* home = std::getenv("GLOBBOLINO_HOME");
-    if (home && *home) {
-        s.deviceRoot = std::filesystem::absolute(home);
+    const bool ownTree = home && *home;
+    if (ownTree) {
+        std::error_code ignored;
+        s.deviceRoot = std::filesystem::absolute(home, ignored);
         s.documents = s.deviceRoot / "My Documents";
     } else {
         s.deviceRoot = XdgDirectory("XDG_DATA_HOME", UserHome() / ".local/share") / "globbolino";
@@ -95,7 +97,16 @@ Settings ReadSettings() {
     }
     ReadScreenSize(s);
     ReadColorBits(s);
+    PrepareDeviceTree(s, ownTree);
     return s;
+}
+
+// A device always has its \Windows folder; the state file lives there. A device tree of its
+// own (GLOBBOLINO_HOME) also gets its \My Documents.
+void PrepareDeviceTree(const Settings& s, bool ownTree) {
+    std::error_code ignored;
+    std::filesystem::create_directories(s.deviceRoot / "Windows", ignored);
+    if (ownTree) std::filesystem::create_directories(s.documents, ignored);
 }
 
 // Below 8 bits of colour the device shows greys only, in as many levels as its bits allow.
