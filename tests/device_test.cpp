@@ -50,7 +50,9 @@ TEST_F(DeviceSettingsTest, ValuesAreReadAndInvalidOnesGetTheDefaultWithAMessage)
         EXPECT_EQ(GetDeviceCaps(screenDc, COLORRES), c.colorBits) << c.colors;
         ReleaseDC(nullptr, screenDc);
         EXPECT_EQ(!said.empty(), c.complains) << said;
-        if (c.complains) EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        if (c.complains) {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
     }
 }
 

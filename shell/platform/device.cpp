@@ -83,6 +83,14 @@ void ReadColorBits(Settings& s) {
     Complain("GLOBBOLINO_COLORS", value, "a number of bits from 1 to 32");
 }
 
+// A device always has its \Windows folder; the state file lives there. A device tree of its
+// own (GLOBBOLINO_HOME) also gets its \My Documents.
+void PrepareDeviceTree(const Settings& s, bool ownTree) {
+    std::error_code ignored;
+    std::filesystem::create_directories(s.deviceRoot / "Windows", ignored);
+    if (ownTree) std::filesystem::create_directories(s.documents, ignored);
+}
+
 Settings ReadSettings() {
     Settings s;
     const char* home = std::getenv("GLOBBOLINO_HOME");
@@ -99,14 +107,6 @@ Settings ReadSettings() {
     ReadColorBits(s);
     PrepareDeviceTree(s, ownTree);
     return s;
-}
-
-// A device always has its \Windows folder; the state file lives there. A device tree of its
-// own (GLOBBOLINO_HOME) also gets its \My Documents.
-void PrepareDeviceTree(const Settings& s, bool ownTree) {
-    std::error_code ignored;
-    std::filesystem::create_directories(s.deviceRoot / "Windows", ignored);
-    if (ownTree) std::filesystem::create_directories(s.documents, ignored);
 }
 
 // Below 8 bits of colour the device shows greys only, in as many levels as its bits allow.

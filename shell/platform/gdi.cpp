@@ -1,7 +1,623 @@
 // Drawing: device contexts, bitmaps, brushes, pens, and the primitives the game draws with.
+//
+// Handles are numbers that index the tables below, never pointers: a stale or foreign handle is
+// simply not found, and the call fails. A window's DC keeps only its window and asks for the
+// window's surface at every call. A memory DC holds its bitmap through a shared_ptr, so pixels
+// never dangle whatever happens to the handles.
+//
+// Coordinates of a call are those of the DC (client coordinates for a window, bitmap
+// coordinates for a memory DC). Each primitive moves them into bitmap coordinates as 64-bit
+// numbers, clips them to the target, and only then touches pixels.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <utility>
+
 #include "shell/platform/internal.h"
 
 namespace layer {
-Bitmap::Bitmap(int w, int h, int bpp, COLORREF fill) : width(w), height(h), bitsPixel(bpp), pixels(static_cast<size_t>(w) * h, fill) {}
-void ResetGdi() {}
+
+Bitmap::Bitmap(int w, int h, int bpp, COLORREF fill)
+    : width(std::max(w, 0)), height(std::max(h, 0)), bitsPixel(bpp),
+      pixels(static_cast<size_t>(width) * height, fill) {}
+
+namespace {
+
+// ----- objects and their handles -----
+
+// Stock objects have fixed handles; every other handle counts up from kFirstHandle and is never
+// used twice, not even by a fresh device, so an old handle can never name a new object.
+constexpr uintptr_t kStockBase = 0x0D100000;
+constexpr uintptr_t kFirstHandle = 0x0D101000;
+// The 1x1 monochrome bitmap every memory DC starts with; it is not one GetStockObject hands out.
+constexpr uintptr_t kDefaultBitmap = kStockBase + 0x100;
+uintptr_t nextHandle = kFirstHandle;
+
+// Bitmaps larger than this are refused rather than allocated (256 MB of pixels).
+constexpr long long kMaxBitmapPixels = 1LL << 26;
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kColorMask = 0x00FFFFFF;
+
+// What a pen or brush puts on the pixels: a colour, or nothing (NULL_PEN, NULL_BRUSH).
+struct Ink {
+    bool visible = false;
+    COLORREF color = 0;
+};
+
+enum class ObjectKind { Brush, Pen, Font, Bitmap };
+
+struct GdiObject {
+    ObjectKind kind;
+    bool stock = false;
+    Ink ink;                         // brushes and pens
+    std::shared_ptr<Bitmap> bitmap;  // bitmaps
+};
+
+enum class DcKind { Screen, Window, Memory };
+
+struct DeviceContext {
+    DcKind kind = DcKind::Memory;
+    HWND window = nullptr;  // window DCs
+    // The selected objects by handle; their inks and pixels are kept here as well, so drawing
+    // needs no lookup (a selected object cannot be deleted).
+    uintptr_t bitmap = 0;
+    uintptr_t pen = kStockBase + BLACK_PEN;
+    uintptr_t brush = kStockBase + WHITE_BRUSH;
+    uintptr_t font = kStockBase + SYSTEM_FONT;
+    std::shared_ptr<Bitmap> pixels;  // memory DCs: the selected bitmap
+    Ink penInk{true, kBlack};
+    Ink brushInk{true, kWhite};
+    COLORREF textColor = kBlack;
+    COLORREF backgroundColor = kWhite;
+    int backgroundMode = OPAQUE;
+};
+
+struct Tables {
+    std::unordered_map<uintptr_t, GdiObject> objects;
+    std::unordered_map<uintptr_t, DeviceContext> dcs;
+};
+
+Tables FreshTables() {
+    Tables t;
+    auto stock = [&t](uintptr_t handle, ObjectKind kind, Ink ink = {}) {
+        t.objects.emplace(handle, GdiObject{kind, true, ink, nullptr});
+    };
+    stock(kStockBase + WHITE_BRUSH, ObjectKind::Brush, {true, kWhite});
+    stock(kStockBase + LTGRAY_BRUSH, ObjectKind::Brush, {true, RGB(192, 192, 192)});
+    stock(kStockBase + GRAY_BRUSH, ObjectKind::Brush, {true, RGB(128, 128, 128)});
+    stock(kStockBase + DKGRAY_BRUSH, ObjectKind::Brush, {true, RGB(64, 64, 64)});
+    stock(kStockBase + BLACK_BRUSH, ObjectKind::Brush, {true, kBlack});
+    stock(kStockBase + NULL_BRUSH, ObjectKind::Brush);
+    stock(kStockBase + WHITE_PEN, ObjectKind::Pen, {true, kWhite});
+    stock(kStockBase + BLACK_PEN, ObjectKind::Pen, {true, kBlack});
+    stock(kStockBase + NULL_PEN, ObjectKind::Pen);
+    stock(kStockBase + SYSTEM_FONT, ObjectKind::Font);
+    stock(kDefaultBitmap, ObjectKind::Bitmap);
+    t.objects.at(kDefaultBitmap).bitmap = std::make_shared<Bitmap>(1, 1, 1, kBlack);
+    return t;
+}
+
+Tables& Gdi() {
+    static Tables tables = FreshTables();
+    return tables;
+}
+
+uintptr_t Key(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
+
+template <class Handle>
+Handle HandleOf(uintptr_t key) {
+    return reinterpret_cast<Handle>(key);
+}
+
+GdiObject* FindObject(const void* handle) {
+    auto found = Gdi().objects.find(Key(handle));
+    return found == Gdi().objects.end() ? nullptr : &found->second;
+}
+
+GdiObject* FindObject(const void* handle, ObjectKind kind) {
+    GdiObject* object = FindObject(handle);
+    return object && object->kind == kind ? object : nullptr;
+}
+
+DeviceContext* FindDc(HDC dc) {
+    auto found = Gdi().dcs.find(Key(dc));
+    return found == Gdi().dcs.end() ? nullptr : &found->second;
+}
+
+uintptr_t AddObject(GdiObject object) {
+    const uintptr_t handle = nextHandle++;
+    Gdi().objects.emplace(handle, std::move(object));
+    return handle;
+}
+
+uintptr_t AddDc(DeviceContext dc) {
+    const uintptr_t handle = nextHandle++;
+    Gdi().dcs.emplace(handle, std::move(dc));
+    return handle;
+}
+
+bool SelectedAnywhere(uintptr_t object) {
+    for (const auto& [handle, dc] : Gdi().dcs)
+        if (dc.bitmap == object || dc.pen == object || dc.brush == object || dc.font == object) return true;
+    return false;
+}
+
+// A bitmap lives in one memory DC at a time; only the default bitmap is shared by all of them.
+bool SelectedInOtherDc(uintptr_t bitmap, uintptr_t dc) {
+    if (bitmap == kDefaultBitmap) return false;
+    for (const auto& [handle, other] : Gdi().dcs)
+        if (handle != dc && other.bitmap == bitmap) return true;
+    return false;
+}
+
+// ----- where drawing lands -----
+
+// A DC's drawing at this moment: a bitmap, the offset from DC to bitmap coordinates, and the
+// clip in bitmap coordinates (always inside the bitmap).
+struct Target {
+    std::shared_ptr<Bitmap> bitmap;
+    long long dx = 0;
+    long long dy = 0;
+    RECT clip{};
+    bool window = false;
+};
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+RECT BoundsOf(const Bitmap& bitmap) { return RECT{0, 0, bitmap.width, bitmap.height}; }
+
+// The screen DC has no surface of its own: it answers device questions and serves as the model
+// for memory DCs, but draws nothing and reads nothing.
+std::optional<Target> TargetOf(const DeviceContext& dc) {
+    switch (dc.kind) {
+        case DcKind::Memory:
+            if (!dc.pixels) return std::nullopt;
+            return Target{dc.pixels, 0, 0, BoundsOf(*dc.pixels), false};
+        case DcKind::Window: {
+            std::optional<WindowSurface> surface = SurfaceOfWindow(dc.window);
+            if (!surface || !surface->bitmap) return std::nullopt;
+            const RECT clip = Intersect(surface->clip, BoundsOf(*surface->bitmap));
+            return Target{surface->bitmap, surface->origin.x, surface->origin.y, clip, true};
+        }
+        case DcKind::Screen:
+            break;
+    }
+    return std::nullopt;
+}
+
+// Lets the backend know a window changed, so it can show it when it sees fit.
+void Finish(const Target& target) {
+    if (target.window) CurrentBackend().Drew();
+}
+
+// A rectangle of bitmap pixels, right and bottom exclusive.
+struct Area {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return left >= right || top >= bottom; }
+};
+
+// The pixels of the DC-space rectangle [left, right) x [top, bottom) that fall inside the clip.
+Area ClipArea(const Target& t, long long left, long long top, long long right, long long bottom) {
+    Area a;
+    a.left = static_cast<int>(std::max<long long>(left + t.dx, t.clip.left));
+    a.top = static_cast<int>(std::max<long long>(top + t.dy, t.clip.top));
+    a.right = static_cast<int>(std::min<long long>(right + t.dx, t.clip.right));
+    a.bottom = static_cast<int>(std::min<long long>(bottom + t.dy, t.clip.bottom));
+    return a;
+}
+
+void FillArea(Bitmap& bitmap, const Area& area, COLORREF color) {
+    if (area.Empty()) return;
+    for (int y = area.top; y < area.bottom; ++y) {
+        COLORREF* row = &bitmap.At(area.left, y);
+        std::fill(row, row + (area.right - area.left), color);
+    }
+}
+
+// One row of pixels in bitmap coordinates, [left, right), clipped.
+void FillSpan(const Target& t, long long y, long long left, long long right, COLORREF color) {
+    if (y < t.clip.top || y >= t.clip.bottom) return;
+    left = std::max<long long>(left, t.clip.left);
+    right = std::min<long long>(right, t.clip.right);
+    if (left >= right) return;
+    COLORREF* row = &t.bitmap->At(static_cast<int>(left), static_cast<int>(y));
+    std::fill(row, row + (right - left), color);
+}
+
+// ----- lines -----
+
+// One segment of a polyline in bitmap coordinates: from (x0, y0) up to, not including, (x1, y1).
+// Each step along the longer axis sets one pixel, and the shorter axis takes the pixel nearest
+// to the true line (Bresenham's choice, computed directly for each step). Only the steps whose
+// pixel lies inside the clip are visited, so a line reaching far off the bitmap costs nothing.
+void DrawSegment(const Target& t, long long x0, long long y0, long long x1, long long y1, COLORREF color) {
+    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
+    const long long major0 = xMajor ? x0 : y0, major1 = xMajor ? x1 : y1;
+    const long long minor0 = xMajor ? y0 : x0, minor1 = xMajor ? y1 : x1;
+    const long long steps = std::llabs(major1 - major0), rise = std::llabs(minor1 - minor0);
+    // Beyond this the rounding below would overflow; no surface comes near it.
+    if (steps == 0 || (rise != 0 && steps > INT32_MAX)) return;
+    const int majorStep = major1 > major0 ? 1 : -1, minorStep = minor1 > minor0 ? 1 : -1;
+    const long long clipLow = xMajor ? t.clip.left : t.clip.top, clipHigh = xMajor ? t.clip.right : t.clip.bottom;
+    const long long minorLow = xMajor ? t.clip.top : t.clip.left, minorHigh = xMajor ? t.clip.bottom : t.clip.right;
+
+    // The steps i whose major coordinate major0 + majorStep * i lies in [clipLow, clipHigh).
+    long long first = majorStep > 0 ? clipLow - major0 : major0 - clipHigh + 1;
+    long long last = majorStep > 0 ? clipHigh - major0 : major0 - clipLow + 1;
+    first = std::max<long long>(first, 0);
+    last = std::min(last, steps);
+    for (long long i = first; i < last; ++i) {
+        const auto offset = static_cast<long long>((2ULL * i * rise + steps) / (2ULL * steps));
+        const long long minor = minor0 + minorStep * offset;
+        if (minor < minorLow || minor >= minorHigh) continue;
+        const long long major = major0 + majorStep * i;
+        const int x = static_cast<int>(xMajor ? major : minor), y = static_cast<int>(xMajor ? minor : major);
+        t.bitmap->At(x, y) = color;
+    }
+}
+
+// ----- ellipses -----
+
+// Ellipses whose box is wider or taller than this draw nothing (the exact test would overflow).
+constexpr long long kMaxEllipseSide = 1 << 15;
+
+// A box in bitmap coordinates. Pixel (x, y) belongs to the ellipse inscribed in it when the
+// pixel's centre lies inside: with X = 2x + 1 - (left + right), Y = 2y + 1 - (top + bottom),
+// W and H the box's sides, that is X²H² + Y²W² <= W²H², exact in integers and so symmetric.
+struct EllipseBox {
+    long long left, top, right, bottom;
+
+    bool Inside(long long x, long long y) const {
+        const long long w = right - left, h = bottom - top;
+        const long long across = 2 * x + 1 - (left + right), down = 2 * y + 1 - (top + bottom);  // X and Y
+        return across * across * h * h + down * down * w * w <= w * w * h * h;
+    }
+
+    // The pixels of row y inside the ellipse, [left, right) of the result; empty when none.
+    // Inside pixels grow monotonically towards the middle, so the first one is searched in the
+    // left half and mirrored for the right end.
+    std::pair<long long, long long> Row(long long y) const {
+        if (y < top || y >= bottom) return {0, 0};
+        const long long pastLeftHalf = left + (right - left + 1) / 2;
+        long long low = left, high = pastLeftHalf;  // searching the first inside pixel; none: high
+        while (low < high) {
+            const long long middle = low + (high - low) / 2;
+            if (Inside(middle, y)) high = middle;
+            else low = middle + 1;
+        }
+        if (low == pastLeftHalf) return {0, 0};
+        return {low, left + right - low};
+    }
+};
+
+// Paints row y of the ellipse: the outline (inside pixels with a 4-neighbour outside) with the
+// pen, the rest with the brush. Without a pen the brush fills the outline too.
+void DrawEllipseRow(const Target& t, const EllipseBox& box, long long y, const Ink& pen, const Ink& brush) {
+    const auto [left, right] = box.Row(y);
+    if (left >= right) return;
+    const auto [aboveLeft, aboveRight] = box.Row(y - 1);
+    const auto [belowLeft, belowRight] = box.Row(y + 1);
+    long long innerLeft = std::max({left + 1, aboveLeft, belowLeft});
+    long long innerRight = std::min({right - 1, aboveRight, belowRight});
+    if (aboveLeft >= aboveRight || belowLeft >= belowRight || innerLeft >= innerRight) innerLeft = innerRight = right;
+    const Ink& edge = pen.visible ? pen : brush;
+    if (brush.visible) FillSpan(t, y, innerLeft, innerRight, brush.color);
+    if (edge.visible) {
+        FillSpan(t, y, left, innerLeft, edge.color);
+        FillSpan(t, y, innerRight, right, edge.color);
+    }
+}
+
+// ----- bitmap copies -----
+
+// Copies the w x h pixels at (sx, sy) of the source to (x, y) of the destination, all in DC
+// coordinates. Only pixels inside both clips move; the source may overlap the destination.
+void CopyPixels(const Target& to, long long x, long long y, long long w, long long h, const Target& from,
+                long long sx, long long sy) {
+    const long long dx = x + to.dx, dy = y + to.dy, srcX = sx + from.dx, srcY = sy + from.dy;
+    const long long col0 = std::max({0LL, to.clip.left - dx, from.clip.left - srcX});
+    const long long col1 = std::min({w, to.clip.right - dx, from.clip.right - srcX});
+    const long long row0 = std::max({0LL, to.clip.top - dy, from.clip.top - srcY});
+    const long long row1 = std::min({h, to.clip.bottom - dy, from.clip.bottom - srcY});
+    if (col0 >= col1 || row0 >= row1) return;
+    const size_t bytes = static_cast<size_t>(col1 - col0) * sizeof(COLORREF);
+    // Within one bitmap a copy downwards must go bottom row first; memmove handles each row.
+    const bool bottomUp = to.bitmap == from.bitmap && dy > srcY;
+    for (long long i = 0; i < row1 - row0; ++i) {
+        const long long row = bottomUp ? row1 - 1 - i : row0 + i;
+        std::memmove(&to.bitmap->At(static_cast<int>(dx + col0), static_cast<int>(dy + row)),
+                     &from.bitmap->At(static_cast<int>(srcX + col0), static_cast<int>(srcY + row)), bytes);
+    }
+}
+
+bool InClip(const Target& t, long long x, long long y) {
+    return x >= t.clip.left && x < t.clip.right && y >= t.clip.top && y < t.clip.bottom;
+}
+
+}  // namespace
+
+std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object) {
+    const GdiObject* found = FindObject(object, ObjectKind::Bitmap);
+    return found ? found->bitmap : nullptr;
+}
+
+HBITMAP AdoptBitmap(std::shared_ptr<Bitmap> bitmap) {
+    if (!bitmap) return nullptr;
+    return HandleOf<HBITMAP>(AddObject(GdiObject{ObjectKind::Bitmap, false, {}, std::move(bitmap)}));
+}
+
+void ResetGdi() { Gdi() = FreshTables(); }
+
 }  // namespace layer
+
+using namespace layer;
+
+// ----- device contexts -----
+
+// GetDC(NULL) is the screen: a DC for device questions (GetDeviceCaps) and a model for
+// CreateCompatibleDC; it draws nothing and reads CLR_INVALID.
+HDC GetDC(HWND window) {
+    DeviceContext dc;
+    dc.kind = window ? DcKind::Window : DcKind::Screen;
+    dc.window = window;
+    return HandleOf<HDC>(AddDc(std::move(dc)));
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+    const DeviceContext* found = FindDc(dc);
+    if (!found || found->kind == DcKind::Memory || found->window != window) return 0;
+    Gdi().dcs.erase(Key(dc));
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC model) {
+    if (model && !FindDc(model)) return nullptr;
+    DeviceContext dc;
+    dc.kind = DcKind::Memory;
+    dc.bitmap = kDefaultBitmap;
+    dc.pixels = Gdi().objects.at(kDefaultBitmap).bitmap;
+    return HandleOf<HDC>(AddDc(std::move(dc)));
+}
+
+// Deleting a DC lets go of what is selected in it. Window DCs are released, not deleted.
+BOOL DeleteDC(HDC dc) {
+    const DeviceContext* found = FindDc(dc);
+    if (!found || found->kind != DcKind::Memory) return FALSE;
+    Gdi().dcs.erase(Key(dc));
+    return TRUE;
+}
+
+// Always 32 bits a pixel, whatever the model DC holds, filled with black.
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+    if (!FindDc(dc) || width <= 0 || height <= 0) return nullptr;
+    if (static_cast<long long>(width) * height > kMaxBitmapPixels) return nullptr;
+    try {
+        return AdoptBitmap(std::make_shared<Bitmap>(width, height, 32, kBlack));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// Returns the object of the same kind that was selected before, or NULL when the object cannot
+// go into this DC: a bitmap only goes into a memory DC, and into one at a time.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    DeviceContext* target = FindDc(dc);
+    const GdiObject* selected = FindObject(object);
+    if (!target || !selected) return nullptr;
+    uintptr_t previous = 0;
+    switch (selected->kind) {
+        case ObjectKind::Bitmap:
+            if (target->kind != DcKind::Memory || SelectedInOtherDc(Key(object), Key(dc))) return nullptr;
+            previous = std::exchange(target->bitmap, Key(object));
+            target->pixels = selected->bitmap;
+            break;
+        case ObjectKind::Brush:
+            previous = std::exchange(target->brush, Key(object));
+            target->brushInk = selected->ink;
+            break;
+        case ObjectKind::Pen:
+            previous = std::exchange(target->pen, Key(object));
+            target->penInk = selected->ink;
+            break;
+        case ObjectKind::Font:
+            previous = std::exchange(target->font, Key(object));
+            break;
+    }
+    return HandleOf<HGDIOBJ>(previous);
+}
+
+// Stock objects stay whatever is asked; an object selected in a DC is not deleted (FALSE).
+BOOL DeleteObject(HGDIOBJ object) {
+    const GdiObject* found = FindObject(object);
+    if (!found) return FALSE;
+    if (found->stock) return TRUE;
+    if (SelectedAnywhere(Key(object))) return FALSE;
+    Gdi().objects.erase(Key(object));
+    return TRUE;
+}
+
+// Only bitmaps describe themselves; for anything else nothing is written.
+int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
+    const GdiObject* found = FindObject(object, ObjectKind::Bitmap);
+    if (!found) return 0;
+    if (!buffer) return sizeof(BITMAP);
+    if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+    const Bitmap& bitmap = *found->bitmap;
+    BITMAP description{};
+    description.bmType = 0;
+    description.bmWidth = bitmap.width;
+    description.bmHeight = bitmap.height;
+    description.bmWidthBytes = (bitmap.width * bitmap.bitsPixel + 15) / 16 * 2;  // rows are whole words
+    description.bmPlanes = 1;
+    description.bmBitsPixel = static_cast<WORD>(bitmap.bitsPixel);
+    description.bmBits = nullptr;
+    std::memcpy(buffer, &description, sizeof description);
+    return sizeof(BITMAP);
+}
+
+DWORD GetObjectType(HGDIOBJ object) {
+    if (const DeviceContext* dc = FindDc(static_cast<HDC>(object))) return dc->kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
+    const GdiObject* found = FindObject(object);
+    if (!found) return 0;
+    switch (found->kind) {
+        case ObjectKind::Brush: return OBJ_BRUSH;
+        case ObjectKind::Pen: return OBJ_PEN;
+        case ObjectKind::Font: return OBJ_FONT;
+        case ObjectKind::Bitmap: return OBJ_BITMAP;
+    }
+    return 0;
+}
+
+HGDIOBJ GetStockObject(int index) {
+    const bool known = (index >= WHITE_BRUSH && index <= NULL_PEN) || index == SYSTEM_FONT;
+    return known ? HandleOf<HGDIOBJ>(kStockBase + index) : nullptr;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    return HandleOf<HBRUSH>(AddObject(GdiObject{ObjectKind::Brush, false, {true, color & kColorMask}, nullptr}));
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+    if (!FindDc(dc)) return 0;
+    const Settings& settings = DeviceSettings();
+    switch (index) {
+        case HORZRES: return settings.screenWidth;
+        case VERTRES: return settings.screenHeight;
+        case BITSPIXEL: return 32;
+        case PLANES: return 1;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return 96;
+        case COLORRES: return settings.colorBits;
+        default: return 0;
+    }
+}
+
+// ----- primitives -----
+
+// Only SRCCOPY reads the source; BLACKNESS and WHITENESS fill and take no source.
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop) {
+    const DeviceContext* to = FindDc(destination);
+    if (!to || (rop != SRCCOPY && rop != BLACKNESS && rop != WHITENESS)) return FALSE;
+    const DeviceContext* from = rop == SRCCOPY ? FindDc(source) : nullptr;
+    if (rop == SRCCOPY && !from) return FALSE;
+    const std::optional<Target> target = TargetOf(*to);
+    if (!target || width <= 0 || height <= 0) return TRUE;
+    if (rop == SRCCOPY) {
+        if (const std::optional<Target> origin = TargetOf(*from))
+            CopyPixels(*target, x, y, width, height, *origin, sourceX, sourceY);
+    } else {
+        const Area area = ClipArea(*target, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height);
+        FillArea(*target->bitmap, area, rop == BLACKNESS ? kBlack : kWhite);
+    }
+    Finish(*target);
+    return TRUE;
+}
+
+// Fills with the given brush, not the selected one; right and bottom are exclusive.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    const DeviceContext* found = FindDc(dc);
+    const GdiObject* ink = FindObject(brush, ObjectKind::Brush);
+    if (!found || !rect || !ink) return 0;
+    const std::optional<Target> target = TargetOf(*found);
+    if (!target || !ink->ink.visible) return 1;
+    FillArea(*target->bitmap, ClipArea(*target, rect->left, rect->top, rect->right, rect->bottom), ink->ink.color);
+    Finish(*target);
+    return 1;
+}
+
+// Each segment covers its first point and not its last, so inner points are drawn once, as the
+// start of the next segment, and the final point is left out.
+BOOL Polyline(HDC dc, const POINT* points, int count) {
+    const DeviceContext* found = FindDc(dc);
+    if (!found || !points || count < 2) return FALSE;
+    const std::optional<Target> target = TargetOf(*found);
+    if (!target || !found->penInk.visible) return TRUE;
+    for (int i = 0; i + 1 < count; ++i) {
+        DrawSegment(*target, points[i].x + target->dx, points[i].y + target->dy, points[i + 1].x + target->dx,
+                    points[i + 1].y + target->dy, found->penInk.color);
+    }
+    Finish(*target);
+    return TRUE;
+}
+
+// The ellipse inscribed in [left, right) x [top, bottom): it touches all four sides of the box.
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    const DeviceContext* found = FindDc(dc);
+    if (!found) return FALSE;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    if (static_cast<long long>(right) - left > kMaxEllipseSide || static_cast<long long>(bottom) - top > kMaxEllipseSide)
+        return FALSE;
+    const std::optional<Target> target = TargetOf(*found);
+    if (!target) return TRUE;
+    const EllipseBox box{left + target->dx, top + target->dy, right + target->dx, bottom + target->dy};
+    const long long firstRow = std::max<long long>(box.top, target->clip.top);
+    const long long lastRow = std::min<long long>(box.bottom, target->clip.bottom);
+    for (long long y = firstRow; y < lastRow; ++y) DrawEllipseRow(*target, box, y, found->penInk, found->brushInk);
+    Finish(*target);
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+    const DeviceContext* found = FindDc(dc);
+    if (!found) return CLR_INVALID;
+    const std::optional<Target> target = TargetOf(*found);
+    if (!target) return CLR_INVALID;
+    const long long bx = x + target->dx, by = y + target->dy;
+    if (!InClip(*target, bx, by)) return CLR_INVALID;
+    target->bitmap->At(static_cast<int>(bx), static_cast<int>(by)) = color & kColorMask;
+    Finish(*target);
+    return color & kColorMask;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    const DeviceContext* found = FindDc(dc);
+    if (!found) return CLR_INVALID;
+    const std::optional<Target> target = TargetOf(*found);
+    if (!target) return CLR_INVALID;
+    const long long bx = x + target->dx, by = y + target->dy;
+    if (!InClip(*target, bx, by)) return CLR_INVALID;
+    return target->bitmap->At(static_cast<int>(bx), static_cast<int>(by));
+}
+
+// ----- text state (the text calls themselves read it) -----
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    DeviceContext* found = FindDc(dc);
+    return found ? std::exchange(found->textColor, color & kColorMask) : CLR_INVALID;
+}
+
+COLORREF GetTextColor(HDC dc) {
+    const DeviceContext* found = FindDc(dc);
+    return found ? found->textColor : CLR_INVALID;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    DeviceContext* found = FindDc(dc);
+    return found ? std::exchange(found->backgroundColor, color & kColorMask) : CLR_INVALID;
+}
+
+COLORREF GetBkColor(HDC dc) {
+    const DeviceContext* found = FindDc(dc);
+    return found ? found->backgroundColor : CLR_INVALID;
+}
+
+int SetBkMode(HDC dc, int mode) {
+    DeviceContext* found = FindDc(dc);
+    if (!found || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    return std::exchange(found->backgroundMode, mode);
+}
+
+int GetBkMode(HDC dc) {
+    const DeviceContext* found = FindDc(dc);
+    return found ? found->backgroundMode : 0;
+}
