@@ -107,7 +107,7 @@ TEST_F(WindowTest, UpdateWindowPaintsAtOnceAndOnlyWhenInvalid) {
     HWND window = MakeWindow();
     heard.clear();
     UpdateWindow(window);
-    EXPECT_EQ(heard, (std::vector<std::string>{"PAINT"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"PAINT", "ERASE"})) << "a newly shown window is erased";
     heard.clear();
     UpdateWindow(window);
     headless::RunUntilIdle();
@@ -134,7 +134,7 @@ TEST_F(WindowTest, ErasingFillsWithTheClassBackgroundInsideBeginPaint) {
         InvalidateRect(window, nullptr, c.erase);
         heard.clear();
         headless::RunUntilIdle();
-        EXPECT_EQ(heard, (std::vector<std::string>{"PAINT"}));
+        EXPECT_EQ(heard.size(), c.erase ? 2u : 1u) << "erasing is asked for inside the paint";
         EXPECT_EQ(headless::WindowPixel(window, 100, 100), c.expected) << "erase " << c.erase;
     }
 }

@@ -83,19 +83,10 @@ void ReadColorBits(Settings& s) {
     Complain("GLOBBOLINO_COLORS", value, "a number of bits from 1 to 32");
 }
 
-// A device always has its \Windows folder; the state file lives there. A device tree of its
-// own (GLOBBOLINO_HOME) also gets its \My Documents.
-void PrepareDeviceTree(const Settings& s, bool ownTree) {
-    std::error_code ignored;
-    std::filesystem::create_directories(s.deviceRoot / "Windows", ignored);
-    if (ownTree) std::filesystem::create_directories(s.documents, ignored);
-}
-
 Settings ReadSettings() {
     Settings s;
     const char* home = std::getenv("GLOBBOLINO_HOME");
-    const bool ownTree = home && *home;
-    if (ownTree) {
+    if (home && *home) {
         std::error_code ignored;
         s.deviceRoot = std::filesystem::absolute(home, ignored);
         s.documents = s.deviceRoot / "My Documents";
@@ -105,7 +96,6 @@ Settings ReadSettings() {
     }
     ReadScreenSize(s);
     ReadColorBits(s);
-    PrepareDeviceTree(s, ownTree);
     return s;
 }
 

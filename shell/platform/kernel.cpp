@@ -1,12 +1,726 @@
 // Files on device paths, time, random numbers.
+//
+// Device paths ("\Windows\Globbolino.dat") are mapped into the device tree on the host. Open
+// files and searches live in a table of handles; a handle that is not in the table (closed,
+// from an earlier device, or never ours) fails with ERROR_INVALID_HANDLE.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string_view>
+#include <variant>
+
 #include "shell/platform/internal.h"
 
+namespace fs = std::filesystem;
+
+namespace {
+
+thread_local DWORD lastError = ERROR_SUCCESS;
+
+// ----- Device paths -----
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiLower(x) == AsciiLower(y);
+           });
+}
+
+// Characters no name on the device may hold; the wildcards are allowed only in the last
+// component of a search pattern.
+bool IsReservedInName(char16_t c, bool wildcardsAllowed) {
+    if (c < 0x20) return true;
+    switch (c) {
+        case u'<': case u'>': case u':': case u'"': case u'|': return true;
+        case u'*': case u'?': return !wildcardsAllowed;
+        default: return false;
+    }
+}
+
+// A name of the host that a device path can reach and a search may list: valid UTF-8 that
+// holds no separator and nothing the device refuses.
+bool IsDeviceName(const std::string& hostName, std::u16string& deviceName) {
+    deviceName = layer::ToUtf16(hostName);
+    if (layer::ToUtf8(deviceName) != hostName) return false;
+    return std::none_of(deviceName.begin(), deviceName.end(),
+                        [](char16_t c) { return IsSeparator(c) || IsReservedInName(c, false); });
+}
+
+// A device path cut into its components, in UTF-8; the platform's error when the path is not
+// one the device can name or it would leave the device tree.
+struct DevicePath {
+    std::vector<std::string> components;
+    DWORD error = ERROR_SUCCESS;
+};
+
+DevicePath SplitDevicePath(std::u16string_view path, bool wildcardsInLast = false) {
+    DevicePath result;
+    if (path.empty()) return {{}, ERROR_PATH_NOT_FOUND};
+    // "/etc/passwd" is a host path, not a device path.
+    if (path.front() == u'/') return {{}, ERROR_PATH_NOT_FOUND};
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (IsHighSurrogate(path[i])) {
+            if (i + 1 == path.size() || !IsLowSurrogate(path[i + 1])) return {{}, ERROR_INVALID_NAME};
+            ++i;
+        } else if (IsLowSurrogate(path[i])) {
+            return {{}, ERROR_INVALID_NAME};
+        }
+    }
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        const std::u16string_view name = path.substr(start, end - start);
+        const bool last = end == path.size();
+        if (name == u"..") return {{}, ERROR_PATH_NOT_FOUND};
+        if (!name.empty() && name != u".") {
+            for (char16_t c : name)
+                if (IsReservedInName(c, last && wildcardsInLast)) return {{}, ERROR_INVALID_NAME};
+            result.components.push_back(layer::ToUtf8(std::u16string(name)));
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+// The names in a host folder, sorted; nothing when it cannot be listed.
+std::vector<std::string> ListFolder(const fs::path& folder, int* error = nullptr) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        if (error) *error = errno;
+        return names;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Exists(const fs::path& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool IsFolder(const fs::path& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The host path of a device path's components. The device's file system ignores the case of
+// names and the host's does not: the game and the people who copy files onto the device write
+// a name in any case ("TILES.BMP", "\windows\globbolino.dat"), and each must find the one file
+// that the device would find, not make a second one beside it. So a component that does not
+// exist as written takes the existing name that differs from it only in ASCII case.
+fs::path MapComponents(const std::vector<std::string>& components) {
+    const layer::Settings& settings = layer::DeviceSettings();
+    fs::path host = settings.deviceRoot;
+    size_t first = 0;
+    if (!components.empty() && EqualIgnoringAsciiCase(components[0], "My Documents")) {
+        host = settings.documents;
+        first = 1;
+    }
+    bool lookUp = true;  // no use looking inside a folder that does not exist
+    for (size_t i = first; i < components.size(); ++i) {
+        const std::string& name = components[i];
+        if (lookUp && !Exists(host / name)) {
+            const std::vector<std::string> names = ListFolder(host);
+            const auto match = std::find_if(names.begin(), names.end(),
+                                            [&](const std::string& n) { return EqualIgnoringAsciiCase(n, name); });
+            if (match != names.end()) {
+                host /= *match;
+                continue;
+            }
+            lookUp = false;
+        }
+        host /= name;
+    }
+    return host;
+}
+
+struct HostFile {
+    fs::path path;
+    std::string lastName;  // the last component as the caller wrote it
+    DWORD error = ERROR_SUCCESS;
+};
+
+HostFile Resolve(LPCWSTR path) {
+    if (!path) return {{}, {}, ERROR_INVALID_PARAMETER};
+    DevicePath device = SplitDevicePath(path);
+    if (device.error != ERROR_SUCCESS) return {{}, {}, device.error};
+    HostFile file{MapComponents(device.components), {}, ERROR_SUCCESS};
+    if (!device.components.empty()) file.lastName = device.components.back();
+    return file;
+}
+
+// ----- Errors -----
+
+DWORD ErrorOfErrno(int error, DWORD otherwise = ERROR_GEN_FAILURE) {
+    switch (error) {
+        case ENOENT: return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case ENXIO: case EBUSY: case ENOTEMPTY:
+            return ERROR_ACCESS_DENIED;
+        case EEXIST: return ERROR_FILE_EXISTS;
+        case ENOSPC: case EDQUOT: case EFBIG: return ERROR_DISK_FULL;
+        case ENAMETOOLONG: case ELOOP: case EILSEQ: return ERROR_INVALID_NAME;
+        case EMFILE: case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+        case EXDEV: return ERROR_NOT_SAME_DEVICE;
+        case EBADF: return ERROR_INVALID_HANDLE;
+        default: return otherwise;
+    }
+}
+
+// A missing file in an existing folder, or a missing folder on the way.
+DWORD MissingError(const fs::path& path) {
+    return IsFolder(path.parent_path()) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+DWORD PathErrorOfErrno(int error, const fs::path& path) {
+    return error == ENOENT ? MissingError(path) : ErrorOfErrno(error);
+}
+
+template <typename Result>
+Result Fail(DWORD error, Result result) {
+    lastError = error;
+    return result;
+}
+
+// ----- Handles -----
+
+struct OpenFile {
+    int fd = -1;
+    DWORD access = 0;
+    DWORD share = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+struct Search {
+    std::vector<WIN32_FIND_DATAW> entries;
+    size_t next = 0;
+};
+
+struct Kernel {
+    std::mutex mutex;
+    std::map<uintptr_t, std::variant<OpenFile, Search>> objects;
+    // Handles are never reused, so one kept after its close stays stale for good.
+    uintptr_t nextHandle = 0x10000;
+    std::optional<std::mt19937_64> random;
+};
+
+Kernel& State() {
+    static Kernel kernel;
+    return kernel;
+}
+
+HANDLE Add(Kernel& k, std::variant<OpenFile, Search> object) {
+    const uintptr_t value = k.nextHandle;
+    k.nextHandle += 4;
+    k.objects.emplace(value, std::move(object));
+    return reinterpret_cast<HANDLE>(value);
+}
+
+template <typename Object>
+Object* Find(Kernel& k, HANDLE handle) {
+    const auto it = k.objects.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == k.objects.end()) return nullptr;
+    return std::get_if<Object>(&it->second);
+}
+
+uint64_t EntropySeed() {
+    uint64_t seed = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&seed);
+    size_t got = 0;
+    while (got < sizeof seed) {
+        const ssize_t n = getrandom(bytes + got, sizeof seed - got, 0);
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            // No entropy source: the clock and the process are all we have.
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            return (static_cast<uint64_t>(now.tv_sec) * 1000000007u) ^ static_cast<uint64_t>(now.tv_nsec) ^
+                   (static_cast<uint64_t>(getpid()) << 32);
+        }
+    }
+    return seed;
+}
+
+// ----- Files -----
+
+// Opening one file twice in this process obeys the share modes, as on the device. Other
+// processes are not stopped: a second copy of the program is kept away by the device itself.
+bool SharingAllows(const Kernel& k, dev_t device, ino_t inode, DWORD access, DWORD share) {
+    for (const auto& [value, object] : k.objects) {
+        const OpenFile* open = std::get_if<OpenFile>(&object);
+        if (!open || open->device != device || open->inode != inode) continue;
+        if ((access & GENERIC_READ) && !(open->share & FILE_SHARE_READ)) return false;
+        if ((access & GENERIC_WRITE) && !(open->share & FILE_SHARE_WRITE)) return false;
+        if ((open->access & GENERIC_READ) && !(share & FILE_SHARE_READ)) return false;
+        if ((open->access & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE)) return false;
+    }
+    return true;
+}
+
+int OpenRetrying(const fs::path& path, int flags, mode_t mode) {
+    int fd;
+    do fd = open(path.c_str(), flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool SyncFolder(const fs::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Some file systems cannot sync a folder at all; their renames are as safe as they get.
+    const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    close(fd);
+    return synced;
+}
+
+FILETIME ToFileTime(const timespec& time) {
+    // 100-nanosecond steps since 1 January 1601.
+    constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+    const int64_t seconds = static_cast<int64_t>(time.tv_sec) + kSecondsFrom1601To1970;
+    const uint64_t ticks =
+        seconds < 0 ? 0 : static_cast<uint64_t>(seconds) * 10000000u + static_cast<uint64_t>(time.tv_nsec) / 100;
+    return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+DWORD AttributesOf(const fs::path& path, const struct stat& info) {
+    const bool writable = faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | (writable ? 0 : FILE_ATTRIBUTE_READONLY);
+    return writable ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}
+
+// `*` stands for any run of characters and `?` for one, regardless of ASCII case.
+bool Matches(std::u16string_view pattern, std::u16string_view name) {
+    if (pattern == u"*.*") pattern = u"*";  // on the device, "*.*" lists names without a dot too
+    size_t p = 0, n = 0, starP = std::u16string_view::npos, starN = 0;
+    auto unitsOfCharacter = [&](size_t at) {
+        return at + 1 < name.size() && IsHighSurrogate(name[at]) && IsLowSurrogate(name[at + 1]) ? 2 : 1;
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && pattern[p] == u'?') {
+            ++p;
+            n += unitsOfCharacter(n);
+        } else if (p < pattern.size() && AsciiLower(pattern[p]) == AsciiLower(name[n])) {
+            ++p;
+            ++n;
+        } else if (starP != std::u16string_view::npos) {
+            p = starP + 1;
+            n = starN += unitsOfCharacter(starN);
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The layer's side
+// ---------------------------------------------------------------------------------------------
+
 namespace layer {
-void ResetKernel() {}
+
+std::optional<fs::path> HostPath(const std::u16string& devicePath) {
+    const DevicePath device = SplitDevicePath(devicePath);
+    if (device.error != ERROR_SUCCESS) return std::nullopt;
+    return MapComponents(device.components);
+}
+
+void SeedRandom(uint64_t seed) {
+    Kernel& k = State();
+    std::lock_guard lock(k.mutex);
+    k.random.emplace(seed);
+}
+
+void ResetKernel() {
+    Kernel& k = State();
+    {
+        std::lock_guard lock(k.mutex);
+        for (auto& [value, object] : k.objects)
+            if (const OpenFile* open = std::get_if<OpenFile>(&object)) close(open->fd);
+        k.objects.clear();
+        k.random.emplace(EntropySeed());
+    }
+    // The device always has its root, "\Windows" and "\My Documents"; the state file goes into
+    // "\Windows" without the game ever creating it.
+    const Settings& settings = DeviceSettings();
+    std::error_code ignored;
+    fs::create_directories(settings.deviceRoot, ignored);
+    const fs::path windows = MapComponents({"Windows"});
+    if (!IsFolder(windows)) fs::create_directory(windows, ignored);
+    if (!IsFolder(settings.documents)) fs::create_directories(settings.documents, ignored);
+}
+
 }  // namespace layer
-// TEMPORARY until the kernel lands
-static thread_local DWORD lastError;
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+// ---------------------------------------------------------------------------------------------
+
 DWORD GetLastError() { return lastError; }
-void SetLastError(DWORD e) { lastError = e; }
+void SetLastError(DWORD error) { lastError = error; }
+
+// ---------------------------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------------------------
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security, DWORD disposition,
+                   DWORD flags, HANDLE templateFile) {
+    const HostFile file = Resolve(path);
+    if (file.error != ERROR_SUCCESS) return Fail(file.error, INVALID_HANDLE_VALUE);
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING)
+        return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+    if (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE))
+        return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+
+    const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    // Emptying a file takes writing to it, whatever the caller asked for.
+    const DWORD effectiveAccess = access | (truncates ? GENERIC_WRITE : 0);
+    const bool reads = access & GENERIC_READ, writes = effectiveAccess & GENERIC_WRITE;
+    // O_NONBLOCK keeps a FIFO in the tree from hanging the open; it is refused below anyway.
+    const int base = (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
+
+    Kernel& k = State();
+    std::lock_guard lock(k.mutex);
+    bool existed = true;
+    int fd = -1;
+    switch (disposition) {
+        case CREATE_NEW:
+            fd = OpenRetrying(file.path, base | O_CREAT | O_EXCL, mode);
+            existed = false;
+            break;
+        case CREATE_ALWAYS:
+        case OPEN_ALWAYS:
+            // Created anew, or opened as it is: which of the two happened is part of the result.
+            fd = OpenRetrying(file.path, base | O_CREAT | O_EXCL, mode);
+            existed = fd < 0 && errno == EEXIST;
+            if (existed) {
+                fd = OpenRetrying(file.path, base, mode);
+                if (fd < 0 && errno == ENOENT) {  // gone in between, or a dangling link
+                    fd = OpenRetrying(file.path, base | O_CREAT, mode);
+                    existed = false;
+                }
+            }
+            break;
+        default:
+            fd = OpenRetrying(file.path, base, mode);
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) return Fail(MissingError(file.path), INVALID_HANDLE_VALUE);
+        return Fail(ErrorOfErrno(error), INVALID_HANDLE_VALUE);
+    }
+
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        // Folders and devices are no files to the game.
+        close(fd);
+        return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Sharing is checked before anything is emptied, so a refused open changes nothing.
+    if (existed && !SharingAllows(k, info.st_dev, info.st_ino, effectiveAccess, shareMode)) {
+        close(fd);
+        return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
+    }
+    if (existed && truncates && ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        close(fd);
+        return Fail(ErrorOfErrno(error), INVALID_HANDLE_VALUE);
+    }
+    const HANDLE handle = Add(k, OpenFile{fd, access, shareMode, info.st_dev, info.st_ino});
+    const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+    lastError = reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
+    return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped) {
+    if (read) *read = 0;
+    Kernel& k = State();
+    std::lock_guard lock(k.mutex);
+    const OpenFile* open = Find<OpenFile>(k, file);
+    if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (overlapped || (!buffer && count > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (!(open->access & GENERIC_READ)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(open->fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            if (read) *read = done;
+            return Fail(ErrorOfErrno(error, ERROR_READ_FAULT), FALSE);
+        }
+        if (n == 0) break;  // the end of the file: success with what there was
+        done += static_cast<DWORD>(n);
+    }
+    if (read) *read = done;
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLAPPED* overlapped) {
+    if (written) *written = 0;
+    Kernel& k = State();
+    std::lock_guard lock(k.mutex);
+    const OpenFile* open = Find<OpenFile>(k, file);
+    if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (overlapped || (!buffer && count > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (!(open->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(open->fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            if (written) *written = done;
+            return Fail(ErrorOfErrno(error, ERROR_WRITE_FAULT), FALSE);
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (written) *written = done;
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+    Kernel& k = State();
+    std::lock_guard lock(k.mutex);
+    const OpenFile* open = Find<OpenFile>(k, file);
+    if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!(open->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (fsync(open->fd) != 0) return Fail(ErrorOfErrno(errno, ERROR_WRITE_FAULT), FALSE);
+    return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+    Kernel& k = State();
+    std::lock_guard lock(k.mutex);
+    const OpenFile* open = Find<OpenFile>(k, file);
+    if (!open) return Fail(ERROR_INVALID_HANDLE, static_cast<DWORD>(-1));
+    struct stat info;
+    if (fstat(open->fd, &info) != 0) return Fail(ErrorOfErrno(errno), static_cast<DWORD>(-1));
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
+    lastError = ERROR_SUCCESS;  // tells a size ending in 0xFFFFFFFF from a failure
+    return static_cast<DWORD>(size);
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    Kernel& k = State();
+    std::lock_guard lock(k.mutex);
+    const OpenFile* open = Find<OpenFile>(k, handle);
+    if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);  // searches are closed by FindClose
+    const int fd = open->fd;
+    k.objects.erase(reinterpret_cast<uintptr_t>(handle));
+    // The descriptor is gone whatever close says; an error means data may not have reached the disk.
+    if (close(fd) != 0 && errno != EINTR) return Fail(ERROR_WRITE_FAULT, FALSE);
+    return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR path) {
+    const HostFile file = Resolve(path);
+    if (file.error != ERROR_SUCCESS) return Fail(file.error, FALSE);
+    if (unlink(file.path.c_str()) != 0) return Fail(PathErrorOfErrno(errno, file.path), FALSE);
+    return TRUE;
+}
+
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags) {
+    if (flags & ~static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    const HostFile from = Resolve(existing);
+    if (from.error != ERROR_SUCCESS) return Fail(from.error, FALSE);
+    HostFile to = Resolve(newName);
+    if (to.error != ERROR_SUCCESS) return Fail(to.error, FALSE);
+    if (!Exists(from.path)) return Fail(MissingError(from.path), FALSE);
+    // A new name that differs from the old one only in case finds the old file itself; the
+    // move then just changes the case of the name.
+    if (to.path == from.path && !to.lastName.empty() && to.path.filename() != to.lastName)
+        to.path = to.path.parent_path() / to.lastName;
+    if (to.path == from.path) return TRUE;  // moved onto itself: nothing to do
+
+    int result;
+    if (flags & MOVEFILE_REPLACE_EXISTING) {
+        result = rename(from.path.c_str(), to.path.c_str());
+    } else {
+        result = renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot refuse to replace: look first.
+            if (Exists(to.path)) return Fail(ERROR_ALREADY_EXISTS, FALSE);
+            result = rename(from.path.c_str(), to.path.c_str());
+        }
+    }
+    if (result != 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            // Without leave to replace, the target is in the way; with it, the target is a
+            // folder that is not empty.
+            return Fail(flags & MOVEFILE_REPLACE_EXISTING ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS, FALSE);
+        }
+        if (error == ENOENT) return Fail(ERROR_PATH_NOT_FOUND, FALSE);  // the source was there
+        return Fail(ErrorOfErrno(error), FALSE);
+    }
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        bool synced = SyncFolder(to.path.parent_path());
+        if (from.path.parent_path() != to.path.parent_path()) synced = SyncFolder(from.path.parent_path()) && synced;
+        if (!synced) return Fail(ERROR_WRITE_FAULT, FALSE);
+    }
+    return TRUE;
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES* security) {
+    const HostFile folder = Resolve(path);
+    if (folder.error != ERROR_SUCCESS) return Fail(folder.error, FALSE);
+    if (mkdir(folder.path.c_str(), 0755) != 0) {
+        const int error = errno;
+        if (error == EEXIST) return Fail(ERROR_ALREADY_EXISTS, FALSE);
+        if (error == ENOENT) return Fail(ERROR_PATH_NOT_FOUND, FALSE);
+        return Fail(ErrorOfErrno(error), FALSE);
+    }
+    return TRUE;
+}
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+    const HostFile file = Resolve(path);
+    if (file.error != ERROR_SUCCESS) return Fail(file.error, INVALID_FILE_ATTRIBUTES);
+    struct stat info;
+    if (stat(file.path.c_str(), &info) != 0) return Fail(PathErrorOfErrno(errno, file.path), INVALID_FILE_ATTRIBUTES);
+    return AttributesOf(file.path, info);
+}
+
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
+    if (!pattern || !found) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+    const std::u16string_view text = pattern;
+    const size_t cut = text.find_last_of(u"\\/");
+    const std::u16string_view namePattern = cut == std::u16string_view::npos ? text : text.substr(cut + 1);
+    if (namePattern.empty() || namePattern == u".") return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+    DevicePath device = SplitDevicePath(text, true);
+    if (device.error != ERROR_SUCCESS) return Fail(device.error, INVALID_HANDLE_VALUE);
+    device.components.pop_back();  // the name pattern
+    const fs::path folder = MapComponents(device.components);
+
+    int error = 0;
+    const std::vector<std::string> names = ListFolder(folder, &error);
+    if (error != 0)
+        return Fail(error == ENOENT || error == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorOfErrno(error),
+                    INVALID_HANDLE_VALUE);
+
+    Search search;
+    for (const std::string& name : names) {
+        std::u16string deviceName;
+        if (!IsDeviceName(name, deviceName) || deviceName.size() >= MAX_PATH) continue;
+        if (!Matches(namePattern, deviceName)) continue;
+        const fs::path host = folder / name;
+        struct stat info;
+        if (stat(host.c_str(), &info) != 0) continue;  // a dangling link, or gone already
+        WIN32_FIND_DATAW data{};
+        data.dwFileAttributes = AttributesOf(host, info);
+        data.ftCreationTime = ToFileTime(info.st_mtim);
+        data.ftLastAccessTime = ToFileTime(info.st_atim);
+        data.ftLastWriteTime = ToFileTime(info.st_mtim);
+        if (!S_ISDIR(info.st_mode)) {
+            data.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(info.st_size) >> 32);
+            data.nFileSizeLow = static_cast<DWORD>(info.st_size);
+        }
+        std::copy(deviceName.begin(), deviceName.end(), data.cFileName);
+        search.entries.push_back(data);
+    }
+    if (search.entries.empty()) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+    // The order of the device: by name, capitals and small letters alike.
+    std::stable_sort(search.entries.begin(), search.entries.end(), [](const auto& a, const auto& b) {
+        return std::lexicographical_compare(a.cFileName, a.cFileName + MAX_PATH, b.cFileName, b.cFileName + MAX_PATH,
+                                            [](char16_t x, char16_t y) { return AsciiLower(x) < AsciiLower(y); });
+    });
+    *found = search.entries[0];
+    search.next = 1;
+
+    Kernel& k = State();
+    std::lock_guard lock(k.mutex);
+    const HANDLE handle = Add(k, std::move(search));
+    lastError = ERROR_SUCCESS;
+    return handle;
+}
+
+BOOL FindNextFileW(HANDLE searchHandle, WIN32_FIND_DATAW* found) {
+    Kernel& k = State();
+    std::lock_guard lock(k.mutex);
+    Search* search = Find<Search>(k, searchHandle);
+    if (!search) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!found) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (search->next >= search->entries.size()) return Fail(ERROR_NO_MORE_FILES, FALSE);
+    *found = search->entries[search->next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE searchHandle) {
+    Kernel& k = State();
+    std::lock_guard lock(k.mutex);
+    if (!Find<Search>(k, searchHandle)) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    k.objects.erase(reinterpret_cast<uintptr_t>(searchHandle));
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time and random numbers
+// ---------------------------------------------------------------------------------------------
+
+void GetLocalTime(SYSTEMTIME* time) {
+    if (!time) return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    time->wYear = static_cast<WORD>(local.tm_year + 1900);
+    time->wMonth = static_cast<WORD>(local.tm_mon + 1);
+    time->wDayOfWeek = static_cast<WORD>(local.tm_wday);  // 0 is Sunday on both sides
+    time->wDay = static_cast<WORD>(local.tm_mday);
+    time->wHour = static_cast<WORD>(local.tm_hour);
+    time->wMinute = static_cast<WORD>(local.tm_min);
+    time->wSecond = static_cast<WORD>(std::min(local.tm_sec, 59));  // no leap seconds on the device
+    time->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
+}
+
+// Like the device's, the count wraps after 49.7 days.
 DWORD GetTickCount() { return static_cast<DWORD>(layer::CurrentBackend().Now()); }
-void Sleep(DWORD ms) { layer::CurrentBackend().Sleep(ms); }
+
+void Sleep(DWORD milliseconds) { layer::CurrentBackend().Sleep(milliseconds); }
+
+DWORD Random() {
+    Kernel& k = State();
+    std::lock_guard lock(k.mutex);
+    if (!k.random) k.random.emplace(EntropySeed());
+    return static_cast<DWORD>((*k.random)() >> 32);
+}
