@@ -78,3 +78,16 @@ TEST_F(DeviceSettingsTest, BelowEightBitsTheScreenShowsGreys) {
     EXPECT_EQ(GetGValue(shown), GetBValue(shown));
     EXPECT_EQ(GetRValue(shown) % 85, 0) << "four levels of grey at 2 bits";
 }
+
+TEST_F(DeviceSettingsTest, TheInputPanelIsDownAndTheDesktopLiesBelowTheNavigationBar) {
+    SIPINFO sip{};
+    sip.cbSize = sizeof sip;
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0));
+    EXPECT_EQ(sip.fdwFlags & SIPF_ON, 0u);
+    EXPECT_EQ(sip.rcVisibleDesktop.left, 0);
+    EXPECT_EQ(sip.rcVisibleDesktop.top, 26);
+    EXPECT_EQ(sip.rcVisibleDesktop.right, 240);
+    EXPECT_EQ(sip.rcVisibleDesktop.bottom, 320);
+    sip.cbSize = 12;
+    EXPECT_FALSE(SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0)) << "a record of another size is refused";
+}
