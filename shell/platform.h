@@ -371,6 +371,86 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
 
+// Bitmaps from the program's resources (RT_BITMAP, by name) and from BMP files on device paths.
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+HBITMAP SHLoadDIBitmap(LPCWSTR path);
+
+// ----- text -----
+
+#define LF_FACESIZE 32
+
+#define FW_DONTCARE 0
+#define FW_NORMAL 400
+#define FW_SEMIBOLD 600
+#define FW_BOLD 700
+
+struct LOGFONTW {
+    LONG lfHeight;  // negative: the character height in pixels; positive: the cell height
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
+};
+
+struct TEXTMETRICW {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    WCHAR tmFirstChar;
+    WCHAR tmLastChar;
+    WCHAR tmDefaultChar;
+    WCHAR tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+
+// ExtTextOutW options.
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+// DrawTextW formats.
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+
+HFONT CreateFontIndirectW(const LOGFONTW* font);
+// Draws text with its top-left corner at (x, y), in the DC's font and text colour; in the
+// OPAQUE background mode the text's box is filled with the background colour first.
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx);
+// count -1: the text ends with its zero. Returns the height of the text drawn.
+int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
+BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, INT* fit, INT* dx, SIZE* size);
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+
 COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF GetTextColor(HDC dc);
 COLORREF SetBkColor(HDC dc, COLORREF color);
@@ -463,6 +543,44 @@ BOOL FindClose(HANDLE search);
 void GetLocalTime(SYSTEMTIME* time);
 // The kernel's 32-bit random number (the game's seeds).
 DWORD Random();
+
+// ---------------------------------------------------------------------------------------------
+// Sound and processes
+// ---------------------------------------------------------------------------------------------
+
+#define SND_SYNC 0x0000
+#define SND_ASYNC 0x0001
+#define SND_NODEFAULT 0x0002
+#define SND_MEMORY 0x0004
+#define SND_LOOP 0x0008
+#define SND_NOSTOP 0x0010
+#define SND_ALIAS 0x00010000
+#define SND_FILENAME 0x00020000
+#define SND_RESOURCE 0x00040004
+
+// Plays a WAVE file; a bare name is looked for in "\Windows". Without SND_NODEFAULT a missing
+// file plays the device's default sound instead. Nonzero when the named sound plays.
+BOOL sndPlaySoundW(LPCWSTR sound, UINT flags);
+// With SND_RESOURCE, plays the WAVE resource of that name (resource type "WAVE") of the module.
+BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags);
+
+struct STARTUPINFOW {
+    DWORD cb;
+};
+
+struct PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
+
+// Starts a program of the device. The one program there is the help viewer, "peghelp.exe",
+// whose command line is the topic: "file:NAME.htm" or "file:NAME.htm#anchor".
+BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, SECURITY_ATTRIBUTES* processAttributes,
+                    SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                    LPVOID environment, LPCWSTR currentDirectory, STARTUPINFOW* startupInfo,
+                    PROCESS_INFORMATION* processInformation);
 
 // ---------------------------------------------------------------------------------------------
 // Shell
