@@ -129,6 +129,8 @@ void ResetDevice() {
     ResetUser();
     ResetGdi();
     ResetKernel();
+    ResetSound();
+    ResetProcesses();
     screen.reset();
     backend = MakeBackend();
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "shell/platform.h"
 
@@ -32,6 +34,13 @@ void AdvanceClock(uint32_t milliseconds);
 // What a modal loop does when it has nothing to do. The action returns false when it has
 // nothing more to do; the device then closes its desktop window, ending the program.
 void WhenIdle(std::function<bool()> action);
+
+// What the sound service played since Start, a line per sound: "resource NAME",
+// "file DEVICE-PATH" or "default".
+const std::vector<std::string>& SoundsPlayed();
+
+// The programs the game asked to start since Start, each as "IMAGE COMMAND-LINE".
+std::vector<std::u16string> ProgramsStarted();
 
 // Pixels as a person would see them: the composed screen, or a window's own client area.
 COLORREF ScreenPixel(int x, int y);

@@ -13,6 +13,7 @@ public:
     uint64_t Now() override { return now; }
     void Sleep(uint32_t milliseconds) override { now += milliseconds; }
     void Drew() override {}
+    bool UsesHost() const override { return false; }
 
     // A modal loop with nothing to do: the test's idle action acts, or virtual time runs on to
     // the next timer; with neither, the desktop window is closed, which ends every loop.
@@ -76,6 +77,15 @@ void AdvanceClock(uint32_t milliseconds) {
 }
 
 void WhenIdle(std::function<bool()> action) { layer::Headless().idleAction = std::move(action); }
+
+const std::vector<std::string>& SoundsPlayed() { return layer::SoundsPlayed(); }
+
+std::vector<std::u16string> ProgramsStarted() {
+    std::vector<std::u16string> started;
+    for (const layer::ProcessRequest& request : layer::ProcessesRequested())
+        started.push_back(request.image + u" " + request.commandLine);
+    return started;
+}
 
 COLORREF ScreenPixel(int x, int y) {
     const layer::Bitmap& screen = layer::ComposeScreen();

@@ -69,6 +69,30 @@ void ResetKernel();
 std::optional<std::filesystem::path> HostPath(const std::u16string& devicePath);
 void SeedRandom(uint64_t seed);
 
+// ----- sound and processes -----
+// What the sound service played, one line per request that made a sound: "resource NAME",
+// "file DEVICE-PATH" or "default".
+const std::vector<std::string>& SoundsPlayed();
+// Plays a WAVE file's bytes on the host's audio device, replacing the sound playing; false
+// when there is no device or the data is no WAVE the device can play.
+bool PlayWaveOnHost(const uint8_t* data, size_t size);
+void ResetSound();
+
+struct ProcessRequest {
+    std::u16string image;
+    std::u16string commandLine;
+};
+const std::vector<ProcessRequest>& ProcessesRequested();
+// "file:globbolino.htm#options" as a URL of the installed file; nothing when the topic is no
+// plain file name with an optional anchor, or no such file is installed.
+std::optional<std::string> HelpUrl(const std::u16string& topic);
+// Opens a help topic in the user's browser; false when it cannot be opened.
+bool OpenHelp(const std::u16string& topic);
+// Where the installed help files are: beside the executable, or in the data folder of an
+// installed game.
+std::vector<std::filesystem::path> HelpFolders();
+void ResetProcesses();
+
 // ----- resources -----
 // The embedded resource file of the program (a compiled .res).
 struct EmbeddedResources {
@@ -101,6 +125,9 @@ public:
     virtual void Wait(std::optional<uint64_t> deadline) = 0;
     // Drawing happened; the backend may show it.
     virtual void Drew() = 0;
+    // Whether sounds reach the host's audio device and programs are started on the host;
+    // the headless device only records them.
+    virtual bool UsesHost() const = 0;
 };
 Backend& CurrentBackend();
 std::unique_ptr<Backend> MakeBackend();  // defined by the backend linked in

@@ -1,0 +1,140 @@
+// Programs of the device. The only one is the help viewer: it opens an installed help file at
+// the topic's anchor in the user's browser, through xdg-open, started with an argument vector
+// (never through a shell) and not waited for.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include "shell/platform/internal.h"
+
+extern char** environ;
+
+namespace layer {
+namespace {
+
+std::vector<ProcessRequest> requests;
+std::vector<pid_t> children;
+
+std::u16string Lowered(std::u16string text) {
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return text;
+}
+
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of("/\\") == std::string::npos;
+}
+
+bool IsAnchor(const std::string& anchor) {
+    for (char c : anchor)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+    return true;
+}
+
+std::string PercentEncoded(const std::string& path) {
+    std::string url;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            url += escaped;
+        }
+    }
+    return url;
+}
+
+}  // namespace
+
+std::optional<std::string> HelpUrl(const std::u16string& topic) {
+    const std::string text = ToUtf8(topic);
+    if (text.rfind("file:", 0) != 0) return std::nullopt;
+    const std::string rest = text.substr(5);
+    const size_t hash = rest.find('#');
+    const std::string name = rest.substr(0, hash);
+    const std::string anchor = hash == std::string::npos ? "" : rest.substr(hash + 1);
+    if (!IsPlainName(name) || !IsAnchor(anchor)) return std::nullopt;
+    for (const std::filesystem::path& folder : HelpFolders()) {
+        std::error_code error;
+        const std::filesystem::path file = folder / name;
+        if (!std::filesystem::is_regular_file(file, error)) continue;
+        std::string url = "file://" + PercentEncoded(std::filesystem::absolute(file, error).string());
+        if (!anchor.empty()) url += "#" + anchor;
+        return url;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Children that have ended are reaped, so no finished viewer lingers.
+void ReapChildren() {
+    std::erase_if(children, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
+}
+
+bool OpenInBrowser(const std::string& url) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The viewer says nothing on the game's terminal, whatever goes wrong in it.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    const int result = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0) return false;
+    children.push_back(child);
+    return true;
+}
+
+}  // namespace
+
+bool OpenHelp(const std::u16string& topic) {
+    ReapChildren();
+    const std::optional<std::string> url = HelpUrl(topic);
+    return url && OpenInBrowser(*url);
+}
+
+const std::vector<ProcessRequest>& ProcessesRequested() { return requests; }
+
+std::vector<std::filesystem::path> HelpFolders() {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    const std::filesystem::path folder = executable.parent_path();
+    return {folder, folder.parent_path() / "share" / "globbolino", folder.parent_path() / "share" / "doc" / "globbolino"};
+}
+
+void ResetProcesses() {
+    requests.clear();
+    ReapChildren();
+}
+
+}  // namespace layer
+
+BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*, BOOL, DWORD,
+                    LPVOID, LPCWSTR, STARTUPINFOW*, PROCESS_INFORMATION* processInformation) {
+    if (processInformation) *processInformation = PROCESS_INFORMATION{};
+    const std::u16string program = image ? image : u"";
+    const std::u16string topic = commandLine ? commandLine : u"";
+    layer::requests.push_back({program, topic});
+    if (layer::Lowered(program) != u"peghelp.exe") {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (!layer::CurrentBackend().UsesHost()) return TRUE;
+    if (!layer::OpenHelp(topic)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}

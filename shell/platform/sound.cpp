@@ -1,0 +1,222 @@
+// Sound: WAVE files and WAVE resources played asynchronously on the host's audio device.
+//
+// One sound plays at a time; a new one replaces it. Without an audio device every call stays
+// silent and nothing fails. Every request that makes a sound is also noted, which is all the
+// headless device does.
+#include <SDL.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "shell/platform/internal.h"
+
+namespace layer {
+namespace {
+
+constexpr size_t kMaximumWaveFile = 16 * 1024 * 1024;
+constexpr size_t kNotesKept = 256;
+
+std::vector<std::string> played;
+
+void Note(std::string what) {
+    if (played.size() == kNotesKept) played.erase(played.begin());
+    played.push_back(std::move(what));
+}
+
+// The host's audio device, opened at the first sound. Once it failed to open, the run stays
+// silent rather than trying again at every sound.
+class AudioOut {
+public:
+    ~AudioOut() { Close(); }
+
+    // Back to no device, as at the start: the next sound opens it afresh.
+    void Close() {
+        if (device) SDL_CloseAudioDevice(device);
+        if (initialized) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device = 0;
+        initialized = false;
+        failed = false;
+    }
+
+    bool Play(const uint8_t* data, size_t size) {
+        if (!Open()) return false;
+        SDL_AudioSpec spec;
+        Uint8* samples = nullptr;
+        Uint32 length = 0;
+        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &spec, &samples, &length))
+            return false;
+        SDL_AudioCVT convert;
+        bool ok = SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, have.format, have.channels,
+                                    have.freq) >= 0;
+        std::vector<Uint8> buffer;
+        if (ok) {
+            buffer.resize(static_cast<size_t>(length) * std::max(convert.len_mult, 1));
+            std::copy(samples, samples + length, buffer.begin());
+            convert.buf = buffer.data();
+            convert.len = static_cast<int>(length);
+            ok = SDL_ConvertAudio(&convert) == 0;
+        }
+        SDL_FreeWAV(samples);
+        if (!ok) return false;
+        SDL_ClearQueuedAudio(device);
+        SDL_QueueAudio(device, buffer.data(), static_cast<Uint32>(convert.len_cvt));
+        SDL_PauseAudioDevice(device, 0);
+        return true;
+    }
+
+    void Stop() {
+        if (device) SDL_ClearQueuedAudio(device);
+    }
+
+private:
+    bool Open() {
+        if (device) return true;
+        if (failed) return false;
+        failed = true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        initialized = true;
+        SDL_AudioSpec want{};
+        want.freq = 22050;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        failed = device == 0;
+        return !failed;
+    }
+
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec have{};
+    bool initialized = false;
+    bool failed = false;
+};
+
+AudioOut& Audio() {
+    static AudioOut audio;
+    return audio;
+}
+
+// A WAVE file is playable when SDL can read it, whatever its format.
+bool IsWave(const std::vector<uint8_t>& data) {
+    SDL_AudioSpec spec;
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    if (data.empty() || !SDL_LoadWAV_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1, &spec,
+                                        &samples, &length))
+        return false;
+    SDL_FreeWAV(samples);
+    return true;
+}
+
+// The device's own default sound: a short, soft two-note chime.
+const std::vector<uint8_t>& DefaultSound() {
+    static const std::vector<uint8_t> wave = [] {
+        constexpr int kRate = 8000;
+        constexpr int kSamples = kRate / 4;
+        std::vector<uint8_t> samples(kSamples);
+        for (int i = 0; i < kSamples; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double frequency = i < kSamples / 2 ? 880.0 : 660.0;
+            const double envelope = std::exp(-8.0 * std::fmod(t, 0.125)) * std::min(1.0, (kSamples - i) / 80.0);
+            samples[i] = static_cast<uint8_t>(128 + 70 * envelope * std::sin(2 * M_PI * frequency * t));
+        }
+        auto word = [](std::vector<uint8_t>& out, uint32_t value, int bytes) {
+            for (int b = 0; b < bytes; ++b) out.push_back(static_cast<uint8_t>(value >> (8 * b)));
+        };
+        std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
+        word(file, 36 + kSamples, 4);
+        file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+        word(file, 16, 4);
+        word(file, 1, 2);  // PCM
+        word(file, 1, 2);  // mono
+        word(file, kRate, 4);
+        word(file, kRate, 4);
+        word(file, 1, 2);
+        word(file, 8, 2);
+        file.insert(file.end(), {'d', 'a', 't', 'a'});
+        word(file, kSamples, 4);
+        file.insert(file.end(), samples.begin(), samples.end());
+        return file;
+    }();
+    return wave;
+}
+
+void Play(const uint8_t* data, size_t size, std::string what) {
+    Note(std::move(what));
+    if (CurrentBackend().UsesHost()) PlayWaveOnHost(data, size);
+}
+
+void PlayDefault() { Play(DefaultSound().data(), DefaultSound().size(), "default"); }
+
+// A bare name is looked for in "\Windows", as the device's sound service does.
+std::u16string DevicePathOf(const std::u16string& sound) {
+    const bool bare = sound.find_first_of(u"\\/") == std::u16string::npos;
+    return bare ? u"\\Windows\\" + sound : sound;
+}
+
+std::vector<uint8_t> ReadWaveFile(const std::u16string& devicePath) {
+    const std::optional<std::filesystem::path> host = HostPath(devicePath);
+    std::error_code error;
+    if (!host || !std::filesystem::is_regular_file(*host, error) ||
+        std::filesystem::file_size(*host, error) > kMaximumWaveFile)
+        return {};
+    std::ifstream in(*host, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void StopSound() {
+    if (CurrentBackend().UsesHost()) Audio().Stop();
+}
+
+BOOL PlayFile(LPCWSTR sound, DWORD flags) {
+    const std::u16string path = DevicePathOf(sound);
+    const std::vector<uint8_t> data = ReadWaveFile(path);
+    if (IsWave(data)) {
+        Play(data.data(), data.size(), "file " + ToUtf8(path));
+        return TRUE;
+    }
+    if (!(flags & SND_NODEFAULT)) PlayDefault();
+    return FALSE;
+}
+
+}  // namespace
+
+const std::vector<std::string>& SoundsPlayed() { return played; }
+
+bool PlayWaveOnHost(const uint8_t* data, size_t size) {
+    if (!data) return false;
+    return Audio().Play(data, size);
+}
+
+void ResetSound() {
+    played.clear();
+    Audio().Close();
+}
+
+}  // namespace layer
+
+BOOL sndPlaySoundW(LPCWSTR sound, UINT flags) {
+    if (!sound) {
+        layer::StopSound();
+        return TRUE;
+    }
+    return layer::PlayFile(sound, flags);
+}
+
+BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags) {
+    if (!sound) {
+        layer::StopSound();
+        return TRUE;
+    }
+    if ((flags & SND_RESOURCE) != SND_RESOURCE) return layer::PlayFile(sound, flags);
+    HRSRC resource = FindResourceW(module, sound, u"WAVE");
+    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, resource)));
+    const DWORD size = SizeofResource(module, resource);
+    if (!data || !layer::IsWave({data, data + size})) {
+        if (!(flags & SND_NODEFAULT)) layer::PlayDefault();
+        return FALSE;
+    }
+    layer::Play(data, size, "resource " + layer::ToUtf8(sound));
+    return TRUE;
+}
