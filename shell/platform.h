@@ -249,6 +249,9 @@ struct PAINTSTRUCT {
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
 
+// A window that taps never make the active one (the shell's bars and menus).
+#define WS_EX_NOACTIVATE 0x08000000L
+
 #define CW_USEDEFAULT ((int)0x80000000)
 
 #define SW_HIDE 0
@@ -264,11 +267,14 @@ BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
 BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL GetWindowRect(HWND window, RECT* rect);
 HWND GetParent(HWND window);
+// The child window with that id (the menu argument of its CreateWindowExW).
+HWND GetDlgItem(HWND parent, int id);
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND window);
 BOOL SetForegroundWindow(HWND window);
@@ -545,6 +551,81 @@ void GetLocalTime(SYSTEMTIME* time);
 DWORD Random();
 
 // ---------------------------------------------------------------------------------------------
+// Dialogs, controls and message boxes
+// ---------------------------------------------------------------------------------------------
+
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+
+// The head of a dialog template of the resources; the template's items follow it.
+#pragma pack(push, 2)
+struct DLGTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    WORD cdit;
+    short x;
+    short y;
+    short cx;
+    short cy;
+};
+#pragma pack(pop)
+
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+
+#define MB_OK 0x00000000
+#define MB_OKCANCEL 0x00000001
+#define MB_YESNO 0x00000004
+#define MB_ICONHAND 0x00000010
+#define MB_ICONQUESTION 0x00000020
+#define MB_ICONEXCLAMATION 0x00000030
+#define MB_ICONASTERISK 0x00000040
+#define MB_DEFBUTTON1 0x00000000
+#define MB_DEFBUTTON2 0x00000100
+#define MB_APPLMODAL 0x00000000
+
+// Dialog styles, and the caption's OK button.
+#define DS_MODALFRAME 0x80L
+#define DS_SETFONT 0x40L
+#define WS_EX_CAPTIONOKBTN 0x80000000L
+
+// Static controls.
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+#define SS_ICON 0x00000003L
+#define SS_BITMAP 0x0000000EL
+#define SS_NOPREFIX 0x00000080L
+#define STM_SETIMAGE 0x0172
+#define IMAGE_BITMAP 0
+
+// Buttons.
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_CHECKBOX 0x00000002L
+#define BS_AUTOCHECKBOX 0x00000003L
+#define BN_CLICKED 0
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+
+// Runs a dialog from a template as a modal dialog owned by `owner`; returns what EndDialog was given.
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner,
+                                DLGPROC dialogProc, LPARAM initParam);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int maxCount);
+// 0 when the dialog has no control of that id.
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+// Returns the button that closed it: IDOK, IDYES, IDNO, ...
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// ---------------------------------------------------------------------------------------------
 // Sound and processes
 // ---------------------------------------------------------------------------------------------
 
@@ -601,6 +682,126 @@ struct SIPINFO {
 
 // Input-panel information; cbSize must be sizeof(SIPINFO).
 BOOL SHSipInfo(UINT action, UINT param, void* info, UINT winIni);
+
+// The handheld shell's dialog set-up: with SHIDIF_DONEBUTTON the navigation bar shows an "ok"
+// that sends IDOK; SHIDIF_SIZEDLGFULLSCREEN sizes the dialog to the visible desktop.
+#define SHIDIM_FLAGS 0x0001
+#define SHIDIF_DONEBUTTON 0x0001
+#define SHIDIF_SIZEDLG 0x0002
+#define SHIDIF_SIZEDLGFULLSCREEN 0x0004
+#define SHIDIF_SIPDOWN 0x0008
+#define SHIDIF_FULLSCREENNOMENUBAR 0x0010
+
+struct SHINITDLGINFO {
+    DWORD dwMask;
+    HWND hDlg;
+    DWORD dwFlags;
+};
+
+BOOL SHInitDialog(SHINITDLGINFO* info);
+
+// The menu bar across the bottom of the screen: from menu-bar data of the resources (its
+// nToolBarId), or empty (SHCMBF_EMPTYBAR). cbSize must be sizeof(SHMENUBARINFO).
+#define SHCMBF_EMPTYBAR 0x0001
+#define SHCMBF_HIDDEN 0x0002
+#define SHCMBF_HIDESIPBUTTON 0x0004
+
+struct SHMENUBARINFO {
+    DWORD cbSize;
+    HWND hwndParent;
+    DWORD dwFlags;
+    UINT nToolBarId;
+    HINSTANCE hInstRes;
+    int nBmpId;
+    int cBmpImages;
+    HWND hwndMB;
+    COLORREF clrBk;
+};
+
+BOOL SHCreateMenuBar(SHMENUBARINFO* info);
+
+// The two calls of the shell known only by their numbers. The game makes them at the moments
+// the handheld expects; on this device they are noted and do nothing.
+void SHCallOrdinal9(HWND window);
+void SHCallOrdinal21(HWND window, DWORD value);
+
+// ---------------------------------------------------------------------------------------------
+// Common controls
+// ---------------------------------------------------------------------------------------------
+
+// The height of a command bar; 0 for any other window, or none.
+int CommandBar_Height(HWND bar);
+
+struct INITCOMMONCONTROLSEX {
+    DWORD dwSize;
+    DWORD dwICC;
+};
+#define ICC_BAR_CLASSES 0x00000004
+#define ICC_COOL_CLASSES 0x00000400
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+
+// A button of a command bar or menu bar.
+struct TBBUTTON {
+    int iBitmap;
+    int idCommand;
+    BYTE fsState;
+    BYTE fsStyle;
+    BYTE bReserved[6];
+    ULONG_PTR dwData;
+    INT_PTR iString;
+};
+
+#define TBSTATE_ENABLED 0x04
+#define TBSTYLE_BUTTON 0x00
+#define TBSTYLE_SEP 0x01
+#define TBSTYLE_DROPDOWN 0x08
+#define TBSTYLE_AUTOSIZE 0x10
+#define I_IMAGENONE (-2)
+
+// The standard small colour button pictures of the common controls, 15 of 16 x 16 pixels:
+// cut, copy, paste, undo, redo, delete, new, open, save, print preview, properties, help,
+// find, replace, print.
+#define HINST_COMMCTRL ((HINSTANCE)(LONG_PTR)-1)
+#define IDB_STD_SMALL_COLOR 0
+#define STD_UNDO 3
+
+#define TB_ENABLEBUTTON 0x0401
+#define TB_ADDBUTTONS 0x0444
+// wParam 0, lParam the command of a drop-down button: its pop-up menu.
+#define SHCMBM_GETSUBMENU 0x0591
+
+// Adds pictures to a bar; returns the index of the first.
+int CommandBar_AddBitmap(HWND bar, HINSTANCE instance, int bitmapId, int count, int width, int height);
+
+// Menus.
+#define MF_BYCOMMAND 0x00000000
+#define MF_BYPOSITION 0x00000400
+#define MF_ENABLED 0x00000000
+#define MF_GRAYED 0x00000001
+#define MF_POPUP 0x00000010
+#define MF_SEPARATOR 0x00000800
+
+HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
+HMENU GetSubMenu(HMENU menu, int position);
+BOOL DestroyMenu(HMENU menu);
+// Returns the item's state before (MF_ENABLED or MF_GRAYED), or -1 without such an item.
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
+
+// ---------------------------------------------------------------------------------------------
+// Settings changes
+// ---------------------------------------------------------------------------------------------
+
+struct SHACTIVATEINFO {
+    DWORD cbSize;
+    HWND hwndLastFocus;
+    UINT fSipUp : 1;
+    UINT fSipOnDeactivation : 1;
+    UINT fActive : 1;
+    UINT fReserved : 29;
+};
+
+BOOL SHHandleWMSettingChange(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info);
 
 // ---------------------------------------------------------------------------------------------
 // Runtime library: wide strings of WCHAR

@@ -3,3 +3,4 @@
 
 HINSTANCE hInstance;
 HWND mainWnd;
+int32_t firstStart = 1;

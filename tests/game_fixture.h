@@ -49,13 +49,17 @@ inline std::vector<std::string> BoardRows() {
     return rows;
 }
 
+// What the test windows do with their messages; a test may put the game's handlers here.
+inline WNDPROC testWindowProc = DefWindowProcW;
+
 class GameTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
         ClearAllRecords();
+        testWindowProc = DefWindowProcW;
         WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) { return testWindowProc(w, m, wp, lp); };
         windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         windowClass.lpszClassName = u"GameTestWindow";
         RegisterClassW(&windowClass);

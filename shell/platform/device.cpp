@@ -18,9 +18,6 @@ bool settingsRead = false;
 std::unique_ptr<Backend> backend;
 std::unique_ptr<Bitmap> screen;
 
-// The navigation bar across the top of the screen.
-constexpr int kNavigationBarHeight = 26;
-constexpr COLORREF kNavigationBarColor = RGB(24, 60, 132);
 constexpr COLORREF kDesktopColor = RGB(255, 255, 255);
 
 void Complain(const char* name, const char* value, const char* expected) {
@@ -131,6 +128,7 @@ void ResetDevice() {
     ResetKernel();
     ResetSound();
     ResetProcesses();
+    ResetShell();
     screen.reset();
     backend = MakeBackend();
 }
@@ -147,8 +145,7 @@ const Bitmap& ComposeScreen() {
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x) screen->At(x, y) = view.bitmap->At(x - view.rect.left, y - view.rect.top);
     }
-    for (int y = 0; y < std::min(kNavigationBarHeight, screen->height); ++y)
-        for (int x = 0; x < screen->width; ++x) screen->At(x, y) = kNavigationBarColor;
+    DrawNavigationBar(*screen);
     if (s.colorBits < 8)
         for (COLORREF& pixel : screen->pixels) pixel = ToDeviceGrey(pixel, s.colorBits);
     return *screen;

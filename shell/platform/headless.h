@@ -31,9 +31,11 @@ void RunUntilIdle();
 // Lets `milliseconds` of virtual time pass, firing the timers due on the way in order.
 void AdvanceClock(uint32_t milliseconds);
 
-// What a modal loop does when it has nothing to do. The action returns false when it has
-// nothing more to do; the device then closes its desktop window, ending the program.
-void WhenIdle(std::function<bool()> action);
+// Something for the next moment a loop waits for input with nothing due (a dialog or message
+// box that has opened and painted, say). Actions queued run one per such moment, in order.
+// With none left and no timer running, the device closes its desktop window, which ends every
+// loop and the program.
+void WhenIdle(std::function<void()> action);
 
 // What the sound service played since Start, a line per sound: "resource NAME",
 // "file DEVICE-PATH" or "default".
@@ -41,6 +43,9 @@ const std::vector<std::string>& SoundsPlayed();
 
 // The programs the game asked to start since Start, each as "IMAGE COMMAND-LINE".
 std::vector<std::u16string> ProgramsStarted();
+
+// The calls the shell only noted since Start: "ordinal 9", "ordinal 21 with 2".
+const std::vector<std::string>& ShellCalls();
 
 // Pixels as a person would see them: the composed screen, or a window's own client area.
 COLORREF ScreenPixel(int x, int y);

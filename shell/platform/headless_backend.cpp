@@ -1,6 +1,7 @@
 // The headless backend: no display, a virtual clock, and the hooks the tests drive it with.
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 #include "shell/platform/headless.h"
 #include "shell/platform/internal.h"
@@ -15,11 +16,15 @@ public:
     void Drew() override {}
     bool UsesHost() const override { return false; }
 
-    // A modal loop with nothing to do: the test's idle action acts, or virtual time runs on to
+    // A loop with nothing to do: the test's next idle action acts, or virtual time runs on to
     // the next timer; with neither, the desktop window is closed, which ends every loop.
     void Wait(std::optional<uint64_t> deadline) override {
-        if (idleAction && idleAction()) return;
-        idleAction = nullptr;
+        if (!idleActions.empty()) {
+            const std::function<void()> action = std::move(idleActions.front());
+            idleActions.pop_front();
+            action();
+            return;
+        }
         if (deadline) {
             now = std::max(now, *deadline);
             return;
@@ -32,7 +37,7 @@ public:
     }
 
     uint64_t now = 0;
-    std::function<bool()> idleAction;
+    std::deque<std::function<void()>> idleActions;
     int closesWithoutProgress = 0;
 };
 
@@ -76,7 +81,7 @@ void AdvanceClock(uint32_t milliseconds) {
     RunUntilIdle();
 }
 
-void WhenIdle(std::function<bool()> action) { layer::Headless().idleAction = std::move(action); }
+void WhenIdle(std::function<void()> action) { layer::Headless().idleActions.push_back(std::move(action)); }
 
 const std::vector<std::string>& SoundsPlayed() { return layer::SoundsPlayed(); }
 
@@ -86,6 +91,8 @@ std::vector<std::u16string> ProgramsStarted() {
         started.push_back(request.image + u" " + request.commandLine);
     return started;
 }
+
+const std::vector<std::string>& ShellCalls() { return layer::NotedShellCalls(); }
 
 COLORREF ScreenPixel(int x, int y) {
     const layer::Bitmap& screen = layer::ComposeScreen();

@@ -12,6 +12,9 @@
 
 namespace layer {
 
+// The navigation bar across the top of the screen and the menu bar across its bottom.
+constexpr int kBarHeight = 26;
+
 // A picture in memory: 32-bit pixels holding COLORREF values (0x00BBGGRR), row 0 at the top.
 // `bitsPixel` is the depth the bitmap reports (a 24-bit file stays 24 bits for GetObject),
 // whatever it is stored as.
@@ -68,6 +71,46 @@ void ResetKernel();
 // leave the tree or is not a device path.
 std::optional<std::filesystem::path> HostPath(const std::u16string& devicePath);
 void SeedRandom(uint64_t seed);
+
+// ----- shell: menu bar, navigation bar, menus -----
+// Taps the shell handles itself: on the navigation bar, or beside an open pop-up menu (which
+// closes it). True when the tap went no further.
+bool ShellTakesTap(int x, int y);
+// The navigation bar across the top of the screen: the active window's title, the "ok" of a
+// dialog that has one, and the help button.
+void DrawNavigationBar(Bitmap& screen);
+// Help asked for from the device (the help button, F1): WM_HELP to the active window.
+void AskForHelp();
+// Menus: a pop-up menu opened above a point; a tap on one of its items sends WM_COMMAND to
+// the owner.
+void OpenPopupMenu(HMENU menu, HWND owner, int left, int bottom);
+void ClosePopupMenu();
+HWND OpenPopupMenuWindow();
+// The bar whose button opened the pop-up shows it closed again.
+void PopupMenuClosed();
+// The calls the shell only notes, in order: "ordinal 9", "ordinal 21 with 2".
+const std::vector<std::string>& NotedShellCalls();
+// A menu built from a menu template of the resources; null for a template it cannot read.
+HMENU MenuFromTemplate(const uint8_t* data, size_t size);
+void ResetMenus();
+void ResetShell();
+
+// ----- instance: one running copy of the program per device tree -----
+// Claims the device tree for this process, so that a later copy on the same tree finds this
+// one; false when another live process holds it.
+bool ClaimDevice();
+// Whether another process holds the device tree.
+bool DeviceHeldElsewhere();
+// A handle standing for the main window of the copy that holds the device tree.
+HWND RemoteMainWindow();
+// Asks the copy holding the device tree to bring its desktop window forward.
+bool RaiseRemoteWindow();
+// Runs on the program's thread: requests from later copies that arrived meanwhile.
+void ServeLaterCopies();
+// The socket later copies connect to, for a backend to wait on; -1 without one.
+int ListeningSocket();
+// The desktop window should come forward (the SDL backend does it).
+extern void (*raiseDesktopWindow)();
 
 // ----- sound and processes -----
 // What the sound service played, one line per request that made a sound: "resource NAME",

@@ -12,7 +12,6 @@
 namespace layer {
 namespace {
 
-constexpr int kBarHeight = 26;          // navigation bar at the top, menu bar at the bottom
 constexpr UINT kMinimumTimerElapse = 10;  // milliseconds, as on the platform
 
 struct WindowClass {
@@ -34,6 +33,7 @@ struct Window {
     RECT rect{};           // top-level: screen coordinates; child: the parent's client coordinates
     HWND parent = nullptr;  // child windows only
     HWND owner = nullptr;   // top-level windows only
+    int id = 0;             // child windows only: the id it was made with
     bool visible = false;
     bool enabled = true;
     bool destroying = false;
@@ -128,17 +128,24 @@ POINT ScreenOrigin(const Window& window) {
     return origin;
 }
 
+// A window comes to the top, and the windows it owns stay above it.
 void RaiseToTop(HWND window) {
     auto& z = user->zOrder;
     z.erase(std::remove(z.begin(), z.end(), window), z.end());
     z.push_back(window);
+    std::vector<HWND> owned;
+    for (const auto& [key, candidate] : user->windows)
+        if (candidate->owner == window && !candidate->destroying) owned.push_back(candidate->handle);
+    for (HWND o : owned) RaiseToTop(o);
 }
+
+bool TakesActivation(const Window& window) { return !window.IsChild() && !(window.exStyle & WS_EX_NOACTIVATE); }
 
 // Makes a top-level window the active one: the one before hears WA_INACTIVE, the new one
 // WA_ACTIVE (or WA_CLICKACTIVE), each with the other as lParam.
 void Activate(HWND handle, WORD how = WA_ACTIVE) {
     Window* window = Find(handle);
-    if (!window || window->IsChild() || user->active == handle) return;
+    if (!window || !TakesActivation(*window) || user->active == handle) return;
     const HWND previous = user->active;
     user->active = handle;
     RaiseToTop(handle);
@@ -157,7 +164,8 @@ void ActivateNext(const Window& leaving) {
     }
     for (auto it = user->zOrder.rbegin(); it != user->zOrder.rend(); ++it) {
         Window* candidate = Find(*it);
-        if (candidate && candidate != &leaving && candidate->visible && candidate->enabled && !candidate->destroying) {
+        if (candidate && candidate != &leaving && candidate->visible && candidate->enabled && !candidate->destroying &&
+            TakesActivation(*candidate)) {
             Activate(candidate->handle);
             return;
         }
@@ -279,6 +287,7 @@ std::vector<TopLevelView> VisibleTopLevels() {
 }
 
 void InputTap(int x, int y) {
+    if (ShellTakesTap(x, y)) return;
     Window* target = nullptr;
     for (auto it = user->zOrder.rbegin(); it != user->zOrder.rend() && !target; ++it) {
         Window* window = Find(*it);
@@ -300,7 +309,8 @@ void InputTap(int x, int y) {
             }
         }
     }
-    if (Window* top = TopLevelOf(target); top && user->active != top->handle) Activate(top->handle, WA_CLICKACTIVE);
+    if (Window* top = TopLevelOf(target); top && user->active != top->handle && TakesActivation(*top))
+        Activate(top->handle, WA_CLICKACTIVE);
     const POINT origin = ScreenOrigin(*target);
     const LPARAM where = MAKELPARAM(x - origin.x, y - origin.y);
     user->input.push_back(MakeMessage(target->handle, WM_LBUTTONDOWN, MK_LBUTTON, where));
@@ -405,6 +415,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     window->enabled = (style & WS_DISABLED) == 0;
     if (child) {
         window->parent = parent;
+        window->id = static_cast<int>(reinterpret_cast<intptr_t>(menu));
     } else {
         window->owner = Find(parent) ? parent : nullptr;
         window->backing = std::make_shared<layer::Bitmap>(width, height, 32, RGB(255, 255, 255));
@@ -470,8 +481,24 @@ BOOL ShowWindow(HWND handle, int command) {
         window->visible = true;
         layer::InvalidateWhole(*window, true);
     }
-    if (!window->IsChild()) layer::Activate(handle);
+    if (!window->IsChild()) {
+        layer::RaiseToTop(handle);
+        layer::Activate(handle);
+    }
     return wasVisible;
+}
+
+BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint) {
+    layer::Window* window = Find(handle);
+    if (!window) return FALSE;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const bool resized = width != window->Width() || height != window->Height();
+    window->rect = {x, y, x + width, y + height};
+    if (resized && window->backing) window->backing = std::make_shared<layer::Bitmap>(width, height, 32, RGB(255, 255, 255));
+    if (resized) SendMessageW(handle, WM_SIZE, 0, MAKELPARAM(width, height));
+    if (repaint || resized) layer::InvalidateWhole(*window, true);
+    return TRUE;
 }
 
 BOOL UpdateWindow(HWND handle) {
@@ -518,6 +545,13 @@ HWND GetParent(HWND handle) {
     return window->IsChild() ? window->parent : window->owner;
 }
 
+HWND GetDlgItem(HWND parent, int id) {
+    if (!Find(parent)) return nullptr;
+    for (const auto& [key, window] : user->windows)
+        if (window->parent == parent && window->id == id && !window->destroying) return window->handle;
+    return nullptr;
+}
+
 HWND GetActiveWindow() { return user->active; }
 HWND GetForegroundWindow() { return user->active; }
 
@@ -531,12 +565,15 @@ BOOL SetForegroundWindow(HWND handle) {
     // Callers may set the lowest bit to bring the windows the target owns forward too; our
     // handles are multiples of four, so the bit only needs stripping.
     handle = reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(handle) & ~uintptr_t{3});
+    if (handle && handle == layer::RemoteMainWindow()) return layer::RaiseRemoteWindow() ? TRUE : FALSE;
     layer::Window* window = Find(handle);
     if (!window || window->IsChild()) return FALSE;
     layer::Activate(handle);
     return TRUE;
 }
 
+// The windows of this copy, and, when another copy of the program holds the device tree, the
+// main window of that copy: two copies never share one device.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     for (auto it = user->zOrder.rbegin(); it != user->zOrder.rend(); ++it) {
         const layer::Window* window = Find(*it);
@@ -545,7 +582,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
         if (windowName && window->title != windowName) continue;
         return window->handle;
     }
-    return nullptr;
+    return layer::DeviceHeldElsewhere() ? layer::RemoteMainWindow() : nullptr;
 }
 
 BOOL SetWindowTextW(HWND handle, LPCWSTR text) {

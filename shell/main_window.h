@@ -1,0 +1,11 @@
+// The main window: its menu bar with the Undo button, and the state of the Undo command.
+#pragma once
+
+#include "shell/platform.h"
+
+// The menu bar's window; null when making it failed.
+extern HWND menuBar;
+
+// Undo is on exactly while a game is in progress with a pop to take back.
+void UpdateUndoCommand();
+void EnableUndoCommand(int enabled);

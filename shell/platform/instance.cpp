@@ -1,0 +1,106 @@
+// One running copy of the program per device tree. The copy that starts first holds a lock
+// in the tree for as long as it runs and listens on a local socket beside it; a later copy
+// finds the lock held, sees that copy's main window through FindWindowW, and asks it through
+// the socket to bring its desktop window forward. The lock is taken before the program reads
+// anything, so two copies racing to start never both run on one tree.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "shell/platform/internal.h"
+
+namespace layer {
+
+void (*raiseDesktopWindow)() = nullptr;
+
+namespace {
+
+// A handle no window of this copy ever has: our handles are multiples of four.
+HWND const kRemoteMainWindow = reinterpret_cast<HWND>(uintptr_t{0x7FFF0000});
+constexpr char kRaise = 'R';
+
+struct Instance {
+    int lock = -1;        // held by this copy
+    int listener = -1;    // this copy's socket, for later copies
+    bool heldElsewhere = false;
+};
+
+Instance instance;
+
+std::filesystem::path LockPath() { return DeviceSettings().deviceRoot / "Windows" / ".globbolino.lock"; }
+std::filesystem::path SocketPath() { return DeviceSettings().deviceRoot / "Windows" / ".globbolino.socket"; }
+
+bool SocketAddress(sockaddr_un& address) {
+    const std::string path = SocketPath().string();
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    return true;
+}
+
+void Listen() {
+    sockaddr_un address;
+    if (!SocketAddress(address)) return;
+    unlink(address.sun_path);  // left by a copy that was killed; the lock says it is gone
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0) return;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 4) != 0) {
+        close(listener);
+        return;
+    }
+    instance.listener = listener;
+}
+
+}  // namespace
+
+bool ClaimDevice() {
+    if (instance.lock >= 0) return true;
+    const int lock = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0) return true;  // a tree we cannot lock at all is no one else's either
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        close(lock);
+        instance.heldElsewhere = true;
+        return false;
+    }
+    instance.lock = lock;
+    Listen();
+    return true;
+}
+
+bool DeviceHeldElsewhere() { return instance.heldElsewhere; }
+
+HWND RemoteMainWindow() { return instance.heldElsewhere ? kRemoteMainWindow : nullptr; }
+
+bool RaiseRemoteWindow() {
+    sockaddr_un address;
+    if (!instance.heldElsewhere || !SocketAddress(address)) return false;
+    const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connection < 0) return false;
+    const bool sent = connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      send(connection, &kRaise, 1, MSG_NOSIGNAL) == 1;
+    close(connection);
+    return sent;
+}
+
+void ServeLaterCopies() {
+    if (instance.listener < 0) return;
+    for (;;) {
+        const int connection = accept4(instance.listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) return;
+        char request = 0;
+        // A later copy writes its one byte at once; a silent peer is not waited for.
+        timeval patience{0, 200000};
+        setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        if (recv(connection, &request, 1, 0) == 1 && request == kRaise && raiseDesktopWindow) raiseDesktopWindow();
+        close(connection);
+    }
+}
+
+int ListeningSocket() { return instance.listener; }
+
+}  // namespace layer

@@ -1,0 +1,281 @@
+// Menus: menu templates of the resources, their items' states, and the pop-up a menu-bar
+// button opens upwards. A tap on an item sends WM_COMMAND to the pop-up's owner; a tap
+// anywhere else closes it.
+#include <map>
+
+#include "shell/platform/internal.h"
+
+namespace layer {
+namespace {
+
+constexpr int kItemHeight = 20;
+constexpr int kSeparatorHeight = 7;
+constexpr int kTextIndent = 12;
+constexpr int kMinimumWidth = 90;
+constexpr COLORREF kText = RGB(0, 0, 0);
+constexpr COLORREF kGrayedText = RGB(150, 150, 150);
+constexpr COLORREF kFrame = RGB(0, 0, 0);
+constexpr COLORREF kSeparator = RGB(160, 160, 160);
+const WCHAR kPopupClass[] = u"PopupMenu";
+
+struct MenuItem {
+    UINT id = 0;
+    std::u16string text;
+    bool separator = false;
+    bool grayed = false;
+    HMENU popup = nullptr;
+};
+
+struct Menu {
+    std::vector<MenuItem> items;
+};
+
+struct Menus {
+    std::map<uintptr_t, Menu> menus;
+    uintptr_t nextHandle = 0x0E000000;
+    HMENU openMenu = nullptr;
+    HWND openWindow = nullptr;
+    HWND owner = nullptr;
+};
+
+Menus& State() {
+    static Menus menus;
+    return menus;
+}
+
+Menu* Find(HMENU handle) {
+    const auto it = State().menus.find(reinterpret_cast<uintptr_t>(handle));
+    return it == State().menus.end() ? nullptr : &it->second;
+}
+
+HMENU NewMenu() {
+    const uintptr_t key = State().nextHandle += 4;
+    State().menus[key] = Menu{};
+    return reinterpret_cast<HMENU>(key);
+}
+
+// Reads a menu template's items of one level, up to the one marked as its last. Every read
+// is bounded by the template; a damaged one gives the items read so far.
+class TemplateReader {
+public:
+    TemplateReader(const uint8_t* data, size_t size) : data(data), size(size) {}
+
+    HMENU Read() {
+        at = 4;  // version and header size
+        return Level(0);
+    }
+
+private:
+    static constexpr uint16_t kPopup = 0x10;
+    static constexpr uint16_t kLast = 0x80;
+    static constexpr int kDeepest = 8;
+
+    bool Word(uint16_t& word) {
+        if (at + 2 > size) return false;
+        word = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
+        at += 2;
+        return true;
+    }
+
+    bool Text(std::u16string& text) {
+        for (uint16_t unit; Word(unit);) {
+            if (unit == 0) return true;
+            text.push_back(unit);
+        }
+        return false;
+    }
+
+    HMENU Level(int depth) {
+        HMENU menu = NewMenu();
+        for (uint16_t flags = 0; !(flags & kLast);) {
+            MenuItem item;
+            uint16_t id = 0;
+            if (!Word(flags)) break;
+            if (!(flags & kPopup) && !Word(id)) break;
+            if (!Text(item.text)) break;
+            item.id = id;
+            item.grayed = flags & MF_GRAYED;
+            item.separator = !(flags & kPopup) && (flags & MF_SEPARATOR || (item.id == 0 && item.text.empty()));
+            if (flags & kPopup) {
+                if (depth == kDeepest) break;
+                item.popup = Level(depth + 1);
+            }
+            Find(menu)->items.push_back(std::move(item));
+        }
+        return menu;
+    }
+
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+};
+
+// The item at a position or with a command, in the menu or its pop-ups.
+MenuItem* FindItem(HMENU handle, UINT item, UINT flags) {
+    Menu* menu = Find(handle);
+    if (!menu) return nullptr;
+    if (flags & MF_BYPOSITION) return item < menu->items.size() ? &menu->items[item] : nullptr;
+    for (MenuItem& candidate : menu->items) {
+        if (!candidate.popup && !candidate.separator && candidate.id == item) return &candidate;
+        if (MenuItem* inner = candidate.popup ? FindItem(candidate.popup, item, flags) : nullptr) return inner;
+    }
+    return nullptr;
+}
+
+HFONT MenuFont() { return static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
+
+int PopupWidth(const Menu& menu) {
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, MenuFont());
+    int width = kMinimumWidth;
+    for (const MenuItem& item : menu.items) {
+        SIZE extent{};
+        GetTextExtentPoint32W(screen, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
+        width = std::max(width, static_cast<int>(extent.cx) + 2 * kTextIndent);
+    }
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    return width;
+}
+
+int PopupHeight(const Menu& menu) {
+    int height = 2;
+    for (const MenuItem& item : menu.items) height += item.separator ? kSeparatorHeight : kItemHeight;
+    return height;
+}
+
+void PaintPopup(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH frame = CreateSolidBrush(kFrame);
+    FillRect(dc, &client, frame);
+    DeleteObject(frame);
+    RECT inside{1, 1, client.right - 1, client.bottom - 1};
+    FillRect(dc, &inside, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (const Menu* menu = Find(State().openMenu)) {
+        HGDIOBJ previous = SelectObject(dc, MenuFont());
+        SetBkMode(dc, TRANSPARENT);
+        int y = 1;
+        for (const MenuItem& item : menu->items) {
+            if (item.separator) {
+                HBRUSH line = CreateSolidBrush(kSeparator);
+                const RECT rule{4, y + kSeparatorHeight / 2, client.right - 4, y + kSeparatorHeight / 2 + 1};
+                FillRect(dc, &rule, line);
+                DeleteObject(line);
+                y += kSeparatorHeight;
+                continue;
+            }
+            SetTextColor(dc, item.grayed ? kGrayedText : kText);
+            RECT line{kTextIndent, y, client.right - 2, y + kItemHeight};
+            DrawTextW(dc, item.text.c_str(), -1, &line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+            y += kItemHeight;
+        }
+        SelectObject(dc, previous);
+    }
+    EndPaint(window, &paint);
+}
+
+// A tap on an enabled item closes the pop-up and sends its command.
+void TapPopup(int y) {
+    const Menu* menu = Find(State().openMenu);
+    if (!menu) return;
+    int top = 1;
+    for (const MenuItem& item : menu->items) {
+        const int height = item.separator ? kSeparatorHeight : kItemHeight;
+        if (y >= top && y < top + height) {
+            if (item.separator || item.grayed || item.popup) return;
+            const HWND owner = State().owner;
+            ClosePopupMenu();
+            PostMessageW(owner, WM_COMMAND, MAKEWPARAM(item.id, 0), 0);
+            return;
+        }
+        top += height;
+    }
+}
+
+LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT:
+        PaintPopup(window);
+        return 0;
+    case WM_LBUTTONDOWN:
+        TapPopup(HIWORD(lParam));
+        return 0;
+    case WM_DESTROY:
+        if (State().openWindow == window) State().openWindow = nullptr;
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+void OpenPopupMenu(HMENU handle, HWND owner, int left, int bottom) {
+    ClosePopupMenu();
+    const Menu* menu = Find(handle);
+    if (!menu) return;
+    WNDCLASSW popupClass{};
+    popupClass.lpfnWndProc = PopupProc;
+    popupClass.lpszClassName = kPopupClass;
+    RegisterClassW(&popupClass);  // once per device; later calls find it there
+    const int width = PopupWidth(*menu), height = PopupHeight(*menu);
+    left = std::max(0, std::min(left, DeviceSettings().screenWidth - width));
+    State().openMenu = handle;
+    State().owner = owner;
+    State().openWindow = CreateWindowExW(WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP | WS_VISIBLE, left,
+                                         bottom - height, width, height, owner, nullptr, nullptr, nullptr);
+}
+
+void ClosePopupMenu() {
+    const HWND window = State().openWindow;
+    State().openWindow = nullptr;
+    State().openMenu = nullptr;
+    if (!window) return;
+    DestroyWindow(window);
+    PopupMenuClosed();
+}
+
+HWND OpenPopupMenuWindow() { return State().openWindow; }
+
+HMENU MenuFromTemplate(const uint8_t* data, size_t size) {
+    if (!data || size < 4) return nullptr;
+    return TemplateReader(data, size).Read();
+}
+
+void ResetMenus() { State() = Menus{}; }
+
+}  // namespace layer
+
+HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
+    HRSRC resource = FindResourceW(instance, name, RT_MENU);
+    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(instance, resource)));
+    return layer::MenuFromTemplate(data, SizeofResource(instance, resource));
+}
+
+HMENU GetSubMenu(HMENU menu, int position) {
+    const layer::Menu* found = layer::Find(menu);
+    if (!found || position < 0 || static_cast<size_t>(position) >= found->items.size()) return nullptr;
+    return found->items[position].popup;
+}
+
+BOOL DestroyMenu(HMENU menu) {
+    layer::Menu* found = layer::Find(menu);
+    if (!found) return FALSE;
+    for (const layer::MenuItem& item : found->items)
+        if (item.popup) DestroyMenu(item.popup);
+    if (layer::State().openMenu == menu) layer::ClosePopupMenu();
+    layer::State().menus.erase(reinterpret_cast<uintptr_t>(menu));
+    return TRUE;
+}
+
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
+    layer::MenuItem* found = layer::FindItem(menu, item, flags);
+    if (!found) return -1;
+    const BOOL before = found->grayed ? MF_GRAYED : MF_ENABLED;
+    found->grayed = (flags & MF_GRAYED) != 0;
+    if (layer::State().openWindow) InvalidateRect(layer::State().openWindow, nullptr, FALSE);
+    return before;
+}
