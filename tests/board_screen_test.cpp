@@ -1,6 +1,7 @@
 // What the board screen shows: header, separator, board and the feed preview.
 #include <cstdlib>
 
+#include "engine/new_game.h"
 #include "tests/screen_fixture.h"
 
 using BoardScreen = ScreenTest;

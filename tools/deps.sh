@@ -3,7 +3,7 @@
 # game) or "test" (build and run every test). Uses sudo when not run as root.
 set -euo pipefail
 
-play_packages=(g++ make cmake llvm libsdl2-dev)
+play_packages=(g++ make cmake llvm libsdl2-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei)
 test_packages=("${play_packages[@]}" libgtest-dev)
 
 case "${1:-}" in

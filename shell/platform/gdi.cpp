@@ -1,4 +1,4 @@
-// Drawing: device contexts, bitmaps, brushes, pens, and the primitives the game draws with.
+// Drawing: device contexts, bitmaps, brushes, pens, fonts, and the primitives the game draws with.
 //
 // Handles are numbers that index the tables below, never pointers: a stale or foreign handle is
 // simply not found, and the call fails. A window's DC keeps only its window and asks for the
@@ -55,6 +55,7 @@ struct GdiObject {
     bool stock = false;
     Ink ink;                         // brushes and pens
     std::shared_ptr<Bitmap> bitmap;  // bitmaps
+    LOGFONTW font{};                 // fonts: as asked for; the text service finds the face
 };
 
 enum class DcKind { Screen, Window, Memory };
@@ -81,10 +82,19 @@ struct Tables {
     std::unordered_map<uintptr_t, DeviceContext> dcs;
 };
 
+// The device's system font, every DC's default: the default face, regular, 12 pixels (9 points).
+// Its face name is empty: the text service then takes the device's own face.
+LOGFONTW SystemFont() {
+    LOGFONTW font{};
+    font.lfHeight = -12;
+    font.lfWeight = FW_NORMAL;
+    return font;
+}
+
 Tables FreshTables() {
     Tables t;
     auto stock = [&t](uintptr_t handle, ObjectKind kind, Ink ink = {}) {
-        t.objects.emplace(handle, GdiObject{kind, true, ink, nullptr});
+        t.objects.emplace(handle, GdiObject{kind, true, ink, nullptr, {}});
     };
     stock(kStockBase + WHITE_BRUSH, ObjectKind::Brush, {true, kWhite});
     stock(kStockBase + LTGRAY_BRUSH, ObjectKind::Brush, {true, RGB(192, 192, 192)});
@@ -96,6 +106,7 @@ Tables FreshTables() {
     stock(kStockBase + BLACK_PEN, ObjectKind::Pen, {true, kBlack});
     stock(kStockBase + NULL_PEN, ObjectKind::Pen);
     stock(kStockBase + SYSTEM_FONT, ObjectKind::Font);
+    t.objects.at(kStockBase + SYSTEM_FONT).font = SystemFont();
     stock(kDefaultBitmap, ObjectKind::Bitmap);
     t.objects.at(kDefaultBitmap).bitmap = std::make_shared<Bitmap>(1, 1, 1, kBlack);
     return t;
@@ -352,7 +363,25 @@ std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object) {
 
 HBITMAP AdoptBitmap(std::shared_ptr<Bitmap> bitmap) {
     if (!bitmap) return nullptr;
-    return HandleOf<HBITMAP>(AddObject(GdiObject{ObjectKind::Bitmap, false, {}, std::move(bitmap)}));
+    return HandleOf<HBITMAP>(AddObject(GdiObject{ObjectKind::Bitmap, false, {}, std::move(bitmap), {}}));
+}
+
+std::optional<TextDc> TextDcOf(HDC dc) {
+    const DeviceContext* found = FindDc(dc);
+    if (!found) return std::nullopt;
+    TextDc text;
+    text.font = Gdi().objects.at(found->font).font;  // a selected font cannot be deleted
+    text.textColor = found->textColor;
+    text.backgroundColor = found->backgroundColor;
+    text.backgroundMode = found->backgroundMode;
+    if (const std::optional<Target> target = TargetOf(*found)) {
+        text.bitmap = target->bitmap;
+        text.dx = target->dx;
+        text.dy = target->dy;
+        text.clip = target->clip;
+        text.window = target->window;
+    }
+    return text;
 }
 
 void ResetGdi() { Gdi() = FreshTables(); }
@@ -445,8 +474,15 @@ BOOL DeleteObject(HGDIOBJ object) {
     return TRUE;
 }
 
-// Only bitmaps describe themselves; for anything else nothing is written.
+// Bitmaps describe themselves as a BITMAP, fonts as the LOGFONTW they were made from; for
+// anything else nothing is written.
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
+    if (const GdiObject* font = FindObject(object, ObjectKind::Font)) {
+        if (!buffer) return sizeof(LOGFONTW);
+        if (size < static_cast<int>(sizeof(LOGFONTW))) return 0;
+        std::memcpy(buffer, &font->font, sizeof(LOGFONTW));
+        return sizeof(LOGFONTW);
+    }
     const GdiObject* found = FindObject(object, ObjectKind::Bitmap);
     if (!found) return 0;
     if (!buffer) return sizeof(BITMAP);
@@ -483,7 +519,16 @@ HGDIOBJ GetStockObject(int index) {
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    return HandleOf<HBRUSH>(AddObject(GdiObject{ObjectKind::Brush, false, {true, color & kColorMask}, nullptr}));
+    return HandleOf<HBRUSH>(AddObject(GdiObject{ObjectKind::Brush, false, {true, color & kColorMask}, nullptr, {}}));
+}
+
+// Only keeps what was asked for, with the face name always terminated; the text service finds
+// the face when the font first draws or measures.
+HFONT CreateFontIndirectW(const LOGFONTW* font) {
+    if (!font) return nullptr;
+    GdiObject object{ObjectKind::Font, false, {}, nullptr, *font};
+    object.font.lfFaceName[LF_FACESIZE - 1] = 0;
+    return HandleOf<HFONT>(AddObject(std::move(object)));
 }
 
 int GetDeviceCaps(HDC dc, int index) {

@@ -143,6 +143,8 @@ struct EmbeddedResources {
     size_t size;
 };
 EmbeddedResources ProgramResources();
+// The device's own resources: the pictures of its common controls (module HINST_COMMCTRL).
+EmbeddedResources DeviceResources();
 
 // ----- device: screen, settings, clock, backend -----
 struct Settings {
@@ -184,5 +186,33 @@ bool WritePng(const std::filesystem::path& file, const Bitmap& bitmap);
 // Converts between the game's UTF-16 and the host's UTF-8.
 std::string ToUtf8(const std::u16string& text);
 std::u16string ToUtf16(const std::string& text);
+
+}  // namespace layer
+
+// ---------------------------------------------------------------------------------------------
+// text: fonts and the text calls (text.cpp), on what gdi tells of a DC
+// ---------------------------------------------------------------------------------------------
+namespace layer {
+
+// What the text calls need of a DC: its font as asked for, its text state, and where its
+// drawing lands. Without a bitmap (the screen's DC, a window that is gone) text is measured
+// but not drawn.
+struct TextDc {
+    LOGFONTW font{};  // the stock system font has an empty face name: the device's own face
+    COLORREF textColor = 0;
+    COLORREF backgroundColor = 0;
+    int backgroundMode = OPAQUE;
+    std::shared_ptr<Bitmap> bitmap;
+    long long dx = 0, dy = 0;  // from DC to bitmap coordinates
+    RECT clip{};               // bitmap coordinates, inside the bitmap
+    bool window = false;       // drawing is reported to the backend (Drew)
+};
+// Nothing for a handle that is no DC.
+std::optional<TextDc> TextDcOf(HDC dc);
+
+// Forgets every face and glyph and lets go of FreeType and fontconfig; the next text call
+// starts them anew (and reads fontconfig's configuration again). Fonts stay valid. A fresh
+// device keeps them, as they are the process's and costly to start.
+void ResetTextService();
 
 }  // namespace layer

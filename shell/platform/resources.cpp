@@ -14,6 +14,8 @@
 extern "C" {
 extern const uint8_t globbolino_resources_begin[];
 extern const uint8_t globbolino_resources_end[];
+extern const uint8_t device_resources_begin[];
+extern const uint8_t device_resources_end[];
 }
 
 namespace layer {
@@ -21,6 +23,10 @@ namespace layer {
 EmbeddedResources ProgramResources() {
     return {globbolino_resources_begin,
             static_cast<size_t>(globbolino_resources_end - globbolino_resources_begin)};
+}
+
+EmbeddedResources DeviceResources() {
+    return {device_resources_begin, static_cast<size_t>(device_resources_end - device_resources_begin)};
 }
 
 namespace res {
@@ -175,6 +181,7 @@ const std::vector<ResourceFile>& ResourceFiles() {
             list.push_back({module, res::Parse(file.data, file.size)});
         };
         add(ProgramModule(), ProgramResources());
+        add(HINST_COMMCTRL, DeviceResources());  // the common controls' own pictures
         return list;
     }();
     return files;

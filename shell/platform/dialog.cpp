@@ -1,0 +1,1 @@
+// Dialogs from templates, their controls, and message boxes.
