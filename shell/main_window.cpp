@@ -2,6 +2,8 @@
 // and the tables that hand every message and command to the part of the game that handles it.
 #include "shell/main_window.h"
 
+#include "dialogs/options_dialog.h"
+#include "dialogs/statistics_dialog.h"
 #include "engine/board.h"
 #include "engine/end_game.h"
 #include "engine/game_state.h"
@@ -126,7 +128,10 @@ struct CommandEntry {
 };
 
 const CommandEntry commandHandlers[] = {
+    {103, ShowAboutDialog},
     {101, OnNewGame},
+    {104, ShowOptionsDialog},
+    {107, ShowStatisticsDialog},
     {static_cast<int>(kUndoCommand), OnUndo},
     {static_cast<int>(kCloseCommand), CloseCommand},
 };

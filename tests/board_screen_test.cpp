@@ -1,5 +1,6 @@
 // What the board screen shows: header, separator, board and the feed preview.
 #include <cstdlib>
+#include <iostream>
 
 #include "engine/new_game.h"
 #include "tests/screen_fixture.h"
@@ -83,6 +84,7 @@ TEST_F(BoardScreen, TheFeedPreviewShowsTheNextColumnCentredAndPacked) {
     for (const Case& c : cases) {
         std::copy(c.entries.begin(), c.entries.end(), gameState.feed.columns[gameState.feedIndex]);
         Fill(kRed);
+        PrepareBubbleSet();
         DrawFeedPreview(dc);
         for (int x = 0; x < 240; ++x) ASSERT_EQ(Pixel(x, 248), kBlack) << "the feed line, x " << x;
         EXPECT_EQ(Pixel(10, 249), kRed) << "the rows between the line and the strip stay";
@@ -130,5 +132,30 @@ TEST_F(BoardScreen, TheFirstPaintOnlyLooksAtTheDisplay) {
         EXPECT_EQ(options.bubbleSetIndex, c.bubbleSet) << "below 8 bits the grey set is used";
         EXPECT_EQ(Pixel(CellAt(0, 0).x + 5, CellAt(0, 0).y + 5), kRed) << "the board is not drawn";
         ReleaseDC(window, dc);
+    }
+}
+
+TEST_F(BoardScreen, AFullBoardWithASelectionInEachSet) {
+    for (int32_t set : {0, 1}) {
+        ResetRuntimeState();
+        options.bubbleSetIndex = set;
+        options.gameStyle = Continuous;
+        headless::SeedRandom(7);
+        NewGame(window);
+        // The first cell, reading row by row, that has a neighbour of its colour to its right.
+        int column = 0, row = 0;
+        for (bool found = false; !found && row < gameState.rows; found || ++row)
+            for (column = 0; column + 1 < gameState.columns && !found; found || ++column)
+                found = CellAt(column, row).color == CellAt(column + 1, row).color;
+        SelectAt(column, row);
+        PaintMainWindow(window);
+        ShowScoreBubble(dc, 1);
+        const std::filesystem::path picture = root / ("board-set-" + std::to_string(set) + ".png");
+        ASSERT_TRUE(headless::SaveScreen(picture)) << picture;
+        std::cout << "the board as the player sees it: " << picture.string() << "\n";
+        EXPECT_TRUE(ShowsSetArea(CellAt(10, 0).x, CellAt(10, 0).y, 20 * CellAt(10, 0).color, 0, 20, 20));
+        EXPECT_EQ(scoreBubbleShown, 1);
+        HideScoreBubble(dc);
+        ClearSelection();
     }
 }

@@ -42,7 +42,7 @@ TEST_F(Collapse, BubblesFallAndColumnsCloseToTheRightInEveryStyle) {
         {"a lone column travels to the right edge", Standard, {"A...", "B..."}, {"...A", "...B"}, 0},
         {"one row: columns close, nothing falls", Standard, {"A.B."}, {"..AB"}, 0},
         {"a row slides, once paused", Shift, {"A.B.", "CDEC"}, {"..AB", "CDEC"}, 250},
-        {"a sliding bubble may rest in the air", Shift, {"A..", "BC.", "BCD"}, {"..A", "BC.", "BCD"}, 250},
+        {"every row slides, top to bottom", Shift, {"A..", "BC.", "BCD"}, {"..A", ".BC", "BCD"}, 250},
         {"nothing to slide, no pause", Shift, {"..A", ".BA"}, {"..A", ".BA"}, 0},
     };
     for (const Case& c : cases) {

@@ -30,7 +30,7 @@ TEST_F(EndOfGame, FewerThanFiveBubblesLeftEarnABonus) {
 }
 
 TEST_F(EndOfGame, ACountedGameUpdatesItsStylesStatistics) {
-    Deal({"AB", "BA"}, Shift);
+    Deal({"ABA", "BAB"}, Shift);  // six bubbles: no bonus
     CurrentScore() = 250;
     gameState.moveCount = 7;
     styleStats.styles[Shift] = {2, 400, 600, 30, 10, {}};

@@ -77,13 +77,17 @@ TEST_F(ScoreBubble, ItsSizeFollowsTheValue) {
 }
 
 TEST_F(ScoreBubble, ItSitsAboveLeftOfTheFirstSelectedCellInsideTheWindow) {
+    // A full-size grid starts at (10, 24): a bubble above-left of its corner cell would leave
+    // the window.
+    std::vector<std::string> corner(12, std::string(11, '.'));
+    corner[0][0] = corner[0][1] = 'A';
     struct Case {
         std::vector<std::string> rows;
         int column, row;  // tapped
         int expectedColumn, expectedRow;
         bool clamped;
     } cases[] = {
-        {{"AA..", "....", "...."}, 0, 0, 0, 0, true},
+        {corner, 1, 0, 0, 0, true},
         {{"......", "......", "......", "....AA", "...AA.", "..AA.."}, 2, 5, 4, 3, false},
     };
     for (const Case& c : cases) {

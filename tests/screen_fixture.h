@@ -25,6 +25,7 @@ protected:
         SelectObject(backSurface, CreateCompatibleBitmap(surface, 320, 320));
         ReleaseDC(window, surface);
         dc = GetDC(window);
+        headless::RunUntilIdle();  // the window's first paint
     }
 
     void TearDown() override {

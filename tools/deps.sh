@@ -4,7 +4,7 @@
 set -euo pipefail
 
 play_packages=(g++ make cmake llvm libsdl2-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei)
-test_packages=("${play_packages[@]}" libgtest-dev)
+test_packages=("${play_packages[@]}" libgtest-dev xvfb xdotool imagemagick)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

@@ -2,5 +2,7 @@
 # Installs what is missing, builds, and starts the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "The playable program is not built yet: only the tests run for now (bash tools/test.sh)." >&2
-exit 1
+bash tools/deps.sh play
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBBOLINO_TESTS=OFF > /dev/null
+cmake --build build -j "$(nproc)" --target globbolino
+exec ./build/globbolino

@@ -47,6 +47,11 @@ std::vector<std::u16string> ProgramsStarted();
 // The calls the shell only noted since Start: "ordinal 9", "ordinal 21 with 2".
 const std::vector<std::string>& ShellCalls();
 
+// Where the button of a menu bar with that command is on the screen (112 and 114 open the
+// Game and Info menus, 106 is Undo); an empty rectangle without one.
+RECT MenuBarButton(UINT command);
+bool MenuBarButtonEnabled(UINT command);
+
 // Pixels as a person would see them: the composed screen, or a window's own client area.
 COLORREF ScreenPixel(int x, int y);
 COLORREF WindowPixel(HWND window, int x, int y);

@@ -94,6 +94,16 @@ std::vector<std::u16string> ProgramsStarted() {
 
 const std::vector<std::string>& ShellCalls() { return layer::NotedShellCalls(); }
 
+RECT MenuBarButton(UINT command) {
+    const auto button = layer::MenuBarButtonOnScreen(command);
+    return button ? button->rect : RECT{};
+}
+
+bool MenuBarButtonEnabled(UINT command) {
+    const auto button = layer::MenuBarButtonOnScreen(command);
+    return button && button->enabled;
+}
+
 COLORREF ScreenPixel(int x, int y) {
     const layer::Bitmap& screen = layer::ComposeScreen();
     return screen.Contains(x, y) ? screen.At(x, y) : CLR_INVALID;

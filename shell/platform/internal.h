@@ -86,6 +86,12 @@ void AskForHelp();
 void OpenPopupMenu(HMENU menu, HWND owner, int left, int bottom);
 void ClosePopupMenu();
 HWND OpenPopupMenuWindow();
+// Where a menu bar's button with that command is on the screen, and whether it takes taps.
+struct BarButtonView {
+    RECT rect;
+    bool enabled;
+};
+std::optional<BarButtonView> MenuBarButtonOnScreen(UINT command);
 // The bar whose button opened the pop-up shows it closed again.
 void PopupMenuClosed();
 // The calls the shell only notes, in order: "ordinal 9", "ordinal 21 with 2".

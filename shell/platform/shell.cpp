@@ -310,6 +310,20 @@ void DrawNavigationBar(Bitmap& screen) {
         std::copy_n(&shell.navigation->At(0, y), screen.width, &screen.At(0, y));
 }
 
+std::optional<BarButtonView> MenuBarButtonOnScreen(UINT command) {
+    for (auto& [window, bar] : State().bars) {
+        if (!IsWindowVisible(window)) continue;
+        const BarButton* button = ButtonWithCommand(bar, command);
+        if (!button) continue;
+        RECT where;
+        GetWindowRect(window, &where);
+        const RECT rect{where.left + button->rect.left, where.top + button->rect.top, where.left + button->rect.right,
+                        where.top + button->rect.bottom};
+        return BarButtonView{rect, (button->state & TBSTATE_ENABLED) != 0};
+    }
+    return std::nullopt;
+}
+
 void PopupMenuClosed() {
     for (auto& [window, bar] : State().bars) {
         if (bar.openButton < 0) continue;

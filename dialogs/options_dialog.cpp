@@ -1,0 +1,201 @@
+// The options: sounds, the question before abandoning a game, decimal averages, the pop
+// animation, guest mode, the style of the next game and the bubble set, built in or the
+// player's own 100 x 74 bitmap in "\My Documents". Changes take effect with OK and are saved
+// at once; leaving any other way changes nothing.
+#include "dialogs/options_dialog.h"
+
+#include "dialogs/dialog_support.h"
+#include "engine/board.h"
+#include "persistence/state_file.h"
+#include "presentation/board_screen.h"
+#include "presentation/bubble_set.h"
+#include "presentation/score_bubble.h"
+#include "shell/shell_state.h"
+#include "shell/sounds_and_help.h"
+
+namespace {
+
+constexpr int kOptionsTemplate = 1040;
+constexpr int kSoundBox = 1041;
+constexpr int kConfirmBox = 1043;
+constexpr int kGuestBox = 1044;
+constexpr int kStyleList = 1046;
+constexpr int kDecimalBox = 1047;
+constexpr int kBubbleSetList = 1048;
+constexpr int kExplosionBox = 1049;
+constexpr UINT kFirstStyleName = 120;
+constexpr UINT kColorSetName = 124;  // "彩色"
+constexpr UINT kGreySetName = 130;   // "灰度"
+constexpr int kSetWidth = 100;
+constexpr int kSetHeight = 74;
+const WCHAR kHelpTopic[] = u"file:globbolino.htm#options";
+const WCHAR kCustomSets[] = u"\\My Documents\\*.bmp";
+
+void SetCheck(HWND dialog, int id, int32_t on) {
+    SendDlgItemMessageW(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int32_t Checked(HWND dialog, int id) {
+    return SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+}
+
+void AddEntry(HWND dialog, int listId, LPCWSTR text) {
+    SendDlgItemMessageW(dialog, listId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+}
+
+// A bitmap file is a bubble set when it is exactly 100 x 74.
+bool IsBubbleSet(LPCWSTR path) {
+    HBITMAP bitmap = SHLoadDIBitmap(path);
+    if (!bitmap) return false;
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    DeleteObject(bitmap);
+    return info.bmWidth == kSetWidth && info.bmHeight == kSetHeight;
+}
+
+// The list's entry for a file: its name without the extension, unless nothing would be left.
+void EntryText(const WCHAR* fileName, WCHAR* entry) {
+    StringCchCopyW(entry, MAX_PATH, fileName);
+    PathParts parts;
+    if (!SplitPath(fileName, &parts) || !parts.extension[0]) return;
+    if (wcslen(entry) <= wcslen(parts.extension) + 1) return;
+    if (WCHAR* dot = wcsrchr(entry, u'.')) *dot = 0;
+}
+
+LRESULT InitDialog(HWND dialog) {
+    SetUpFullScreenDialog(dialog);
+    SetCheck(dialog, kSoundBox, options.soundOn);
+    SetCheck(dialog, kConfirmBox, options.confirmNewGame);
+    SetCheck(dialog, kDecimalBox, options.decimalAverage);
+    SetCheck(dialog, kGuestBox, options.guestMode);
+    SetCheck(dialog, kExplosionBox, options.showExplosion);
+    for (int style = Standard; style <= BigShift; ++style) {
+        WCHAR name[32];
+        LoadStringW(hInstance, kFirstStyleName + style, name, 32);
+        AddEntry(dialog, kStyleList, name);
+    }
+    SendDlgItemMessageW(dialog, kStyleList, CB_SETCURSEL, options.gameStyle, 0);
+    ListCustomBubbleSets(dialog, kBubbleSetList);
+    // The stored index decides what the list shows, even when the folder has changed since.
+    SendDlgItemMessageW(dialog, kBubbleSetList, CB_SETCURSEL, options.bubbleSetIndex, 0);
+    return TRUE;
+}
+
+// The bubble set's file: "\My Documents\" + the entry's text + ".bmp"; with no entry chosen
+// the name is empty.
+void StoreCustomSetPath(HWND dialog) {
+    WCHAR entry[MAX_PATH] = {0};
+    const LRESULT chosen = SendDlgItemMessageW(dialog, kBubbleSetList, CB_GETCURSEL, 0, 0);
+    const LRESULT length = SendDlgItemMessageW(dialog, kBubbleSetList, CB_GETLBTEXTLEN, chosen, 0);
+    if (chosen != CB_ERR && length >= 0 && length < MAX_PATH)
+        SendDlgItemMessageW(dialog, kBubbleSetList, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(entry));
+    StringCchPrintfW(options.customSetPath, MAX_PATH, u"\\My Documents\\%s.bmp", entry);
+}
+
+LRESULT Accept(HWND dialog, int32_t bubbleSetBefore) {
+    options.soundOn = Checked(dialog, kSoundBox);
+    options.deferNewGame = 0;
+    options.confirmNewGame = Checked(dialog, kConfirmBox);
+    options.decimalAverage = Checked(dialog, kDecimalBox);
+    if (Checked(dialog, kGuestBox)) {
+        // The game in progress stops counting; clearing the box later does not make it count.
+        options.guestMode = 1;
+        gameStatus.guestGame = 1;
+        gameState.countsForStats = 0;
+    } else {
+        options.guestMode = 0;
+    }
+    options.showExplosion = Checked(dialog, kExplosionBox);
+    const LRESULT style = SendDlgItemMessageW(dialog, kStyleList, CB_GETCURSEL, 0, 0);
+    if (style >= Standard && style <= BigShift) options.gameStyle = static_cast<int32_t>(style);
+    options.bubbleSetIndex = static_cast<int32_t>(SendDlgItemMessageW(dialog, kBubbleSetList, CB_GETCURSEL, 0, 0));
+    StoreCustomSetPath(dialog);
+    if (options.bubbleSetIndex != bubbleSetBefore) {
+        // The next drawing loads the new set.
+        if (bubbleSurface) DeleteDC(bubbleSurface);
+        bubbleSurface = nullptr;
+        if (bubbleBitmap) DeleteObject(bubbleBitmap);
+        bubbleBitmap = nullptr;
+        if (selectionActive) {
+            ClearSelection();
+            scoreBubbleShown = 0;  // the repaint as the dialog closes takes the bubble away
+        }
+    }
+    EndDialog(dialog, 1);
+    if (!gameStatus.gameInProgress) {
+        HDC surface = GetDC(mainWnd);
+        DrawStyleName(mainWnd, surface);
+        ReleaseDC(mainWnd, surface);
+    }
+    SaveState();
+    return TRUE;
+}
+
+}  // namespace
+
+LRESULT ShowOptionsDialog(HWND window, int, HWND, int) {
+    RunDialog(window, kOptionsTemplate, OptionsDlgProc);
+    return 0;
+}
+
+INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    const int32_t bubbleSetBefore = options.bubbleSetIndex;
+    if (message == WM_HELP) {
+        ShowHelp(kHelpTopic);
+        return TRUE;
+    }
+    if (message == WM_INITDIALOG) return InitDialog(dialog);
+    if (message != WM_COMMAND) return FALSE;
+    if (LOWORD(wParam) == IDOK) return Accept(dialog, bubbleSetBefore);
+    if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int ListCustomBubbleSets(HWND dialog, int listId) {
+    WCHAR colorSet[32], greySet[32];
+    LoadStringW(hInstance, kColorSetName, colorSet, 32);
+    LoadStringW(hInstance, kGreySetName, greySet, 32);
+    AddEntry(dialog, listId, colorSet);
+    AddEntry(dialog, listId, greySet);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(kCustomSets, &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int entries = 2;
+    int match = -1;
+    do {
+        WCHAR path[MAX_PATH];
+        // A file whose full path would not fit the options' 260 units is not offered.
+        if (FAILED(StringCchPrintfW(path, MAX_PATH, u"\\My Documents\\%s", found.cFileName))) continue;
+        if (!IsBubbleSet(path)) continue;
+        if (wcscmp(options.customSetPath, path) == 0) match = entries;
+        WCHAR entry[MAX_PATH];
+        EntryText(found.cFileName, entry);
+        if (wcscmp(entry, colorSet) == 0 || wcscmp(entry, greySet) == 0) continue;
+        AddEntry(dialog, listId, entry);
+        ++entries;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    const int selected = match >= 0 ? match : 0;
+    SendDlgItemMessageW(dialog, listId, CB_SETCURSEL, selected, 0);
+    return selected;
+}
+
+int SplitPath(LPCWSTR path, PathParts* parts) {
+    if (!path || !path[0]) return 0;
+    WCHAR copy[MAX_PATH];
+    StringCchCopyW(copy, MAX_PATH, path);
+    parts->directory[0] = parts->name[0] = parts->extension[0] = 0;
+    if (WCHAR* slash = wcsrchr(copy, u'\\')) {
+        StringCchCopyW(parts->name, MAX_PATH, slash + 1);
+        *slash = 0;
+        StringCchCopyW(parts->directory, MAX_PATH, copy[0] ? copy : u"\\");
+    } else {
+        StringCchCopyW(parts->name, MAX_PATH, copy);
+    }
+    const WCHAR* dot = wcsrchr(parts->name, u'.');
+    if (dot && wcslen(dot + 1) < 4) StringCchCopyW(parts->extension, 4, dot + 1);
+    return 1;
+}

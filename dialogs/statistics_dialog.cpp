@@ -1,0 +1,99 @@
+// The statistics of the four styles, which the player may reset, and the About dialog.
+#include "dialogs/statistics_dialog.h"
+
+#include <cstring>
+
+#include "dialogs/dialog_support.h"
+#include "persistence/state_file.h"
+#include "shell/shell_state.h"
+#include "shell/sounds_and_help.h"
+
+namespace {
+
+constexpr int kStatisticsTemplate = 1060;
+constexpr int kAboutTemplate = 1020;
+constexpr int kFirstValue = 1062;  // games, average and high score of style r at 1062 + 3r
+constexpr int kResetButton = 1061;
+constexpr UINT kResetQuestion = 128;  // "确实要重置战况吗?"
+constexpr UINT kResetCaption = 129;   // "重置战况?"
+constexpr UINT kQuestionBox = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;  // 292
+const WCHAR kStatisticsTopic[] = u"file:globbolino.htm#statistics";
+const WCHAR kAboutTopic[] = u"file:globbolino.htm";
+
+bool PlayerConfirmsReset(HWND dialog) {
+    WCHAR question[128];
+    WCHAR caption[32];
+    LoadStringW(hInstance, kResetQuestion, question, 128);
+    LoadStringW(hInstance, kResetCaption, caption, 32);
+    return MessageBoxW(dialog, question, caption, kQuestionBox) == IDYES;
+}
+
+bool ClosesDialog(WPARAM wParam) { return LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL; }
+
+}  // namespace
+
+LRESULT ShowStatisticsDialog(HWND window, int, HWND, int) {
+    RunDialog(window, kStatisticsTemplate, StatisticsDialogProc);
+    return 0;
+}
+
+void FillStatistics(HWND dialog) {
+    for (int style = Standard; style <= BigShift; ++style) {
+        const StyleRecord& record = styleStats.styles[style];
+        const int first = kFirstValue + 3 * style;
+        SetDlgItemNumber(dialog, first, static_cast<LONG>(record.games));
+        WCHAR average[32];
+        FormatAverage(average, 32, record);
+        SetDlgItemTextW(dialog, first + 1, average);
+        SetDlgItemNumber(dialog, first + 2, static_cast<LONG>(record.highScore));
+    }
+}
+
+INT_PTR CALLBACK StatisticsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_HELP:
+        ShowHelp(kStatisticsTopic);
+        return TRUE;
+    case WM_INITDIALOG:
+        SetUpFullScreenDialog(dialog);
+        FillStatistics(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        if (ClosesDialog(wParam)) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (LOWORD(wParam) != kResetButton) return FALSE;
+        if (PlayerConfirmsReset(dialog)) {
+            std::memset(&styleStats, 0, sizeof styleStats);
+            // Saved at once: a reset the player confirmed must not come undone.
+            SaveState();
+            EndDialog(dialog, 0);
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT ShowAboutDialog(HWND window, int, HWND, int) {
+    RunDialog(window, kAboutTemplate, AboutDialogProc);
+    return 0;
+}
+
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_HELP:
+        ShowHelp(kAboutTopic);
+        return TRUE;
+    case WM_INITDIALOG:
+        SetUpFullScreenDialog(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        if (!ClosesDialog(wParam)) return FALSE;
+        EndDialog(dialog, 0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
