@@ -1,0 +1,55 @@
+// Fuzzes the state file: whatever a file holds, loading it (with its checks), resuming and
+// drawing the game it holds, and saving it again must stay inside every table.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/board.h"
+#include "engine/new_game.h"
+#include "persistence/state_file.h"
+#include "presentation/board_screen.h"
+#include "presentation/score_bubble.h"
+#include "shell/platform/headless.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+HWND MainWindow() {
+    static HWND window = [] {
+        const auto root = std::filesystem::temp_directory_path() / ("globbolino-fuzz-" + std::to_string(getpid()));
+        headless::Start(root);
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.lpszClassName = u"Globbolino";
+        RegisterClassW(&windowClass);
+        HWND made = CreateWindowExW(0, u"Globbolino", u"Globbolino", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 240,
+                                    268, nullptr, nullptr, nullptr, nullptr);
+        HDC surface = GetDC(made);
+        backSurface = CreateCompatibleDC(surface);
+        SelectObject(backSurface, CreateCompatibleBitmap(surface, 320, 320));
+        ReleaseDC(made, surface);
+        return made;
+    }();
+    return window;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    HWND window = MainWindow();
+    mainWnd = window;
+    firstStart = 0;
+    {
+        const auto root = std::filesystem::temp_directory_path() / ("globbolino-fuzz-" + std::to_string(getpid()));
+        std::ofstream file(root / "Windows" / "Globbolino.dat", std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    ResetRuntimeState();
+    LoadState();
+    if (gameStatus.gameInProgress) ResumeGame();
+    ComputeLayout(window);
+    HasMove();
+    PaintMainWindow(window);
+    SaveState();
+    return 0;
+}
