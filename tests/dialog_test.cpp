@@ -413,6 +413,35 @@ TEST_F(DialogTest, ClosingTheDesktopOrTheQuitMessageEndsEveryModalLoop) {
     }
 }
 
+TEST_F(DialogTest, APictureTakesItsBitmapsSizeAndAMissingOneShowsNothing) {
+    TemplateWriter writer(120, 100, u"Pictures");
+    writer.Item(SS_BITMAP, 4, 8, 11, 11, 30, u"Static", u"BUBBLESET_COLOR")
+        .Item(SS_BITMAP, 4, 80, 11, 11, 31, kStatic, u"NO_SUCH_PICTURE");
+    HBITMAP expected = LoadBitmapW(nullptr, u"BUBBLESET_COLOR");
+    BITMAP size{};
+    ASSERT_TRUE(GetObjectW(expected, sizeof size, &size));
+    HDC source = CreateCompatibleDC(nullptr);
+    SelectObject(source, expected);
+    headless::WhenIdle([&] {
+        HWND dialog = GetActiveWindow();
+        HWND picture = GetDlgItem(dialog, 30);
+        const RECT r = ScreenRect(picture);
+        EXPECT_EQ(r.left, 7);
+        EXPECT_EQ(r.top, 26 + 14);
+        EXPECT_EQ(r.right - r.left, size.bmWidth);
+        EXPECT_EQ(r.bottom - r.top, size.bmHeight);
+        for (POINT at : {POINT{5, 5}, POINT{size.bmWidth - 3, size.bmHeight - 3}})
+            EXPECT_EQ(headless::WindowPixel(picture, at.x, at.y), GetPixel(source, at.x, at.y));
+        HWND missing = GetDlgItem(dialog, 31);
+        EXPECT_EQ(ScreenRect(missing).right - ScreenRect(missing).left, 11 * 7 / 4);
+        EXPECT_EQ(headless::WindowPixel(missing, 5, 5), RGB(255, 255, 255));
+        EndDialog(dialog, 0);
+    });
+    Run(writer);
+    DeleteDC(source);
+    DeleteObject(expected);
+}
+
 // ----- message boxes -----
 
 TEST_F(DialogTest, AMessageBoxAnswersWithTheButtonChosen) {

@@ -8,6 +8,8 @@
 // their own dispatches messages until they end, the quit message arrives (it stays posted for
 // the loop outside) or the desktop window is closed. A dialog that ends without EndDialog
 // returns 0; a message box returns the answer that changes nothing.
+//
+// Templates are DIALOG templates; the extended kind (DIALOGEX) is refused with -1.
 #include <map>
 
 #include "shell/platform/internal.h"
@@ -94,7 +96,7 @@ private:
         const std::u16string className = NameOrOrdinal();
         item.className = className.size() == 2 && className[0] == 0xFFFF ? ClassOf(className[1]) : className;
         item.title = NameOrOrdinal();
-        const WORD extra = Word();
+        const WORD extra = Word();  // the bytes of creation data that follow
         item.data.assign(base + at, base + at + extra);
         at += extra;
         return item;
@@ -345,8 +347,8 @@ struct BoxLayout {
 };
 
 // The text wraps beside the icon, level with its middle when shorter; the buttons sit centred
-// below both. The box is centred
-// across the screen, a little above the middle of the space between the bars.
+// below both. The box is centred across the screen, a little above the middle of the space
+// between the bars.
 BoxLayout LayOutBox(const std::u16string& text, bool icon) {
     const Settings& screen = DeviceSettings();
     const int width = screen.screenWidth - 2 * kBoxSideGap;
