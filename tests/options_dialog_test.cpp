@@ -83,6 +83,7 @@ TEST_F(OptionsDialog, OkWithoutChangesStillStoresAndSaves) {
 
 TEST_F(OptionsDialog, TheDialogShowsTheSettings) {
     options.soundOn = 0;
+    options.confirmNewGame = 1;
     options.decimalAverage = 1;
     options.gameStyle = Shift;
     std::vector<LRESULT> shown;
@@ -96,6 +97,7 @@ TEST_F(OptionsDialog, TheDialogShowsTheSettings) {
 }
 
 TEST_F(OptionsDialog, CancelKeepsEverything) {
+    Deal({"AAB", "CDB"});
     const Options before = options;
     InOptions([](HWND dialog) {
         Tick(dialog, 1041, false);

@@ -1,5 +1,7 @@
 // Fuzzes bitmap files as a player's bubble set: decoding whatever a file holds, and drawing
 // cells, pop frames and minis from what it gave, must never read or write outside the data.
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 

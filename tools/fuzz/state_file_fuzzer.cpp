@@ -1,5 +1,7 @@
 // Fuzzes the state file: whatever a file holds, loading it (with its checks), resuming and
 // drawing the game it holds, and saving it again must stay inside every table.
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +16,13 @@
 
 namespace {
 
+std::filesystem::path Root() {
+    return std::filesystem::temp_directory_path() / ("globbolino-fuzz-" + std::to_string(getpid()));
+}
+
 HWND MainWindow() {
     static HWND window = [] {
-        const auto root = std::filesystem::temp_directory_path() / ("globbolino-fuzz-" + std::to_string(getpid()));
-        headless::Start(root);
+        headless::Start(Root());
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = DefWindowProcW;
         windowClass.lpszClassName = u"Globbolino";
@@ -40,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mainWnd = window;
     firstStart = 0;
     {
-        const auto root = std::filesystem::temp_directory_path() / ("globbolino-fuzz-" + std::to_string(getpid()));
-        std::ofstream file(root / "Windows" / "Globbolino.dat", std::ios::binary | std::ios::trunc);
+        std::ofstream file(Root() / "Windows" / "Globbolino.dat", std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     ResetRuntimeState();
