@@ -10,6 +10,7 @@
 #include "engine/new_game.h"
 #include "persistence/state_file.h"
 #include "presentation/board_screen.h"
+#include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
 #include "shell/platform/headless.h"
 #include "shell/shell_state.h"
@@ -48,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream file(Root() / "Windows" / "Globbolino.dat", std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    // As at a start of the program: the bubble set is loaded afresh for the file's options.
+    if (bubbleBitmap) DeleteObject(bubbleBitmap);
+    if (bubbleSurface) DeleteDC(bubbleSurface);
     ResetRuntimeState();
     LoadState();
     if (gameStatus.gameInProgress) ResumeGame();
