@@ -91,3 +91,15 @@ TEST_F(Collapse, BigShiftSlidesTheRowsAgainAfterTheRefill) {
     EXPECT_EQ(Settle(BigShift, {"...", "A..", "A.B"}), (Rows{"...", ".BA", "DAB"}));
     EXPECT_EQ(paused, 500u);
 }
+
+TEST_F(Collapse, EachStepDrawsTheBubbleAtItsNewPlaceThenTheBlank) {
+    LayBoard({".", "A", "B", ".", "."});
+    const int x = CellAt(0, 0).x;
+    auto at = [&](const char* what, int row) { return std::string(what) + " " + std::to_string(x) + "," +
+                                                      std::to_string(CellAt(0, row).y); };
+    headless::RecordDrawing();
+    CollapseBoard(dc);
+    EXPECT_EQ(headless::TakeDrawingRecord(),
+              (std::vector<std::string>{at("copy", 3), at("fill", 2), at("copy", 4), at("fill", 3), at("copy", 2),
+                                        at("fill", 1), at("copy", 3), at("fill", 2)}));
+}

@@ -45,6 +45,15 @@ TEST_F(ResultDialogs, AGameOverShowsScoreBonusTotalAverageAndGames) {
     }
 }
 
+TEST_F(ResultDialogs, AGuestGameShowsItsScoreBonusAndTotalOnly) {
+    Deal({"...."}, Shift);
+    gameStatus.guestGame = 1;
+    gameState.countsForStats = 0;
+    CurrentScore() = 42;
+    EXPECT_EQ(ValuesShown(window, {1082, 1083, 1084}, IDOK), (std::vector<std::u16string>{u"42", u"100", u"142"}));
+    EXPECT_EQ(styleStats.styles[Shift].games, 0u);
+}
+
 TEST_F(ResultDialogs, AveragesAreWholeOrWithTwoDecimals) {
     struct Case {
         uint32_t games, total;

@@ -205,6 +205,14 @@ std::optional<Target> TargetOf(const DeviceContext& dc) {
     return std::nullopt;
 }
 
+// Where the tests' record of window drawing goes, while they keep one.
+std::vector<std::string>* drawingRecord = nullptr;
+
+void Record(const Target& target, const char* what, long long x, long long y) {
+    if (target.window && drawingRecord)
+        drawingRecord->push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+}
+
 // Lets the backend know a window changed, so it can show it when it sees fit.
 void Finish(const Target& target) {
     if (target.window) CurrentBackend().Drew();
@@ -356,6 +364,8 @@ bool InClip(const Target& t, long long x, long long y) {
 
 }  // namespace
 
+void RecordWindowDrawing(std::vector<std::string>* record) { drawingRecord = record; }
+
 std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object) {
     const GdiObject* found = FindObject(object, ObjectKind::Bitmap);
     return found ? found->bitmap : nullptr;
@@ -384,7 +394,10 @@ std::optional<TextDc> TextDcOf(HDC dc) {
     return text;
 }
 
-void ResetGdi() { Gdi() = FreshTables(); }
+void ResetGdi() {
+    drawingRecord = nullptr;
+    Gdi() = FreshTables();
+}
 
 }  // namespace layer
 
@@ -563,6 +576,7 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         const Area area = ClipArea(*target, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height);
         FillArea(*target->bitmap, area, rop == BLACKNESS ? kBlack : kWhite);
     }
+    Record(*target, "copy", x, y);
     Finish(*target);
     return TRUE;
 }
@@ -575,6 +589,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     const std::optional<Target> target = TargetOf(*found);
     if (!target || !ink->ink.visible) return 1;
     FillArea(*target->bitmap, ClipArea(*target, rect->left, rect->top, rect->right, rect->bottom), ink->ink.color);
+    Record(*target, "fill", rect->left, rect->top);
     Finish(*target);
     return 1;
 }

@@ -52,6 +52,11 @@ const std::vector<std::string>& ShellCalls();
 RECT MenuBarButton(UINT command);
 bool MenuBarButtonEnabled(UINT command);
 
+// Notes every FillRect ("fill X,Y") and BitBlt ("copy X,Y") onto a window, at its top-left
+// corner in client coordinates, from Start until the record is taken.
+void RecordDrawing();
+std::vector<std::string> TakeDrawingRecord();
+
 // Pixels as a person would see them: the composed screen, or a window's own client area.
 COLORREF ScreenPixel(int x, int y);
 COLORREF WindowPixel(HWND window, int x, int y);

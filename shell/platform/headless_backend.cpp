@@ -38,6 +38,7 @@ public:
 
     uint64_t now = 0;
     std::deque<std::function<void()>> idleActions;
+    std::vector<std::string> drawing;
     int closesWithoutProgress = 0;
 };
 
@@ -93,6 +94,16 @@ std::vector<std::u16string> ProgramsStarted() {
 }
 
 const std::vector<std::string>& ShellCalls() { return layer::NotedShellCalls(); }
+
+void RecordDrawing() {
+    layer::Headless().drawing.clear();
+    layer::RecordWindowDrawing(&layer::Headless().drawing);
+}
+
+std::vector<std::string> TakeDrawingRecord() {
+    layer::RecordWindowDrawing(nullptr);
+    return std::move(layer::Headless().drawing);
+}
 
 RECT MenuBarButton(UINT command) {
     const auto button = layer::MenuBarButtonOnScreen(command);

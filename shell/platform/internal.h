@@ -63,6 +63,9 @@ void ResetUser();
 // so it draws wherever the window is now, and draws nothing once the window is gone.
 std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object);  // null for anything but a bitmap
 HBITMAP AdoptBitmap(std::shared_ptr<Bitmap> bitmap);
+// While a record is given, every FillRect and BitBlt onto a window is noted in it, as
+// "fill X,Y" or "copy X,Y" at its top-left corner in client coordinates.
+void RecordWindowDrawing(std::vector<std::string>* record);
 void ResetGdi();
 
 // ----- kernel: files, time, random -----
