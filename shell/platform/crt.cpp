@@ -53,13 +53,13 @@ private:
 };
 
 // Formats one number with the C library, in the "C" manner whatever the locale says.
-std::string FormatNumber(const char* spec, ...) {
+std::string FormatNumber(const char* pattern, ...) {
     char small[128];
     va_list args;
-    va_start(args, spec);
+    va_start(args, pattern);
     va_list again;
     va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, spec, args);
+    const int length = std::vsnprintf(small, sizeof small, pattern, args);
     va_end(args);
     std::string text;
     if (length < 0) {
@@ -70,7 +70,7 @@ std::string FormatNumber(const char* spec, ...) {
         text.assign(small, static_cast<size_t>(length));
     } else {
         text.resize(static_cast<size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), spec, again);
+        std::vsnprintf(text.data(), text.size(), pattern, again);
         text.resize(static_cast<size_t>(length));
     }
     va_end(again);
@@ -110,10 +110,10 @@ int ReadCount(const WCHAR*& f, va_list& args, bool& fromArgument) {
 }
 
 std::string NumberSpec(const Conversion& c, const char* size, char type) {
-    std::string spec = "%" + c.flags;
-    if (c.width >= 0) spec += std::to_string(c.width);
-    if (c.precision >= 0) spec += "." + std::to_string(c.precision);
-    return spec + size + type;
+    std::string pattern = "%" + c.flags;
+    if (c.width >= 0) pattern += std::to_string(c.width);
+    if (c.precision >= 0) pattern += "." + std::to_string(c.precision);
+    return pattern + size + type;
 }
 
 // A text padded to the width and cut to the precision, both counted in units.
