@@ -614,6 +614,16 @@ struct DLGTEMPLATE {
 #define BST_UNCHECKED 0x0000
 #define BST_CHECKED 0x0001
 
+// Drop-down lists (combo boxes of style CBS_DROPDOWNLIST).
+#define CBS_DROPDOWNLIST 0x0003L
+#define CB_ADDSTRING 0x0143
+#define CB_GETCURSEL 0x0147
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_SETCURSEL 0x014E
+#define CB_ERR (-1)
+#define CBN_SELCHANGE 1
+
 // Runs a dialog from a template as a modal dialog owned by `owner`; returns what EndDialog was given.
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner,
                                 DLGPROC dialogProc, LPARAM initParam);

@@ -1,1 +1,540 @@
-// Dialogs from templates, their controls, and message boxes.
+// Modal dialogs made from dialog templates, and message boxes.
+//
+// A dialog is a top-level window of the layer's dialog class, with a child window for every
+// control of its template. Its window procedure hands every message to the game's dialog
+// procedure first; what that leaves (returns FALSE for) gets the dialog's own handling.
+//
+// Dialogs and message boxes are modal: the owner is disabled while they run, and a loop of
+// their own dispatches messages until they end, the quit message arrives (it stays posted for
+// the loop outside) or the desktop window is closed. A dialog that ends without EndDialog
+// returns 0; a message box returns the answer that changes nothing.
+//
+// Templates are DIALOG templates; the extended kind (DIALOGEX) is refused with -1.
+#include <map>
+
+#include "shell/platform/internal.h"
+
+namespace layer {
+namespace {
+
+const WCHAR kDialogClass[] = u"Dialog";
+const WCHAR kMessageBoxClass[] = u"MessageBox";
+
+// ----- templates -----
+
+// What a template says of a control, in dialog units.
+struct ItemTemplate {
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    WORD id = 0;
+    std::u16string className;
+    std::u16string title;  // an ordinal is kept as 0xFFFF and the number, as the window's text
+    std::vector<uint8_t> data;
+};
+
+struct DialogTemplate {
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    short cx = 0, cy = 0;
+    std::u16string title;
+    WORD pointSize = 0;  // DS_SETFONT only
+    std::u16string face;
+    std::vector<ItemTemplate> items;
+};
+
+// Reads the words of a template. A template carries no size: it is read as far as its header
+// and items say, as the platform does.
+class TemplateReader {
+public:
+    explicit TemplateReader(const DLGTEMPLATE* start) : base(reinterpret_cast<const uint8_t*>(start)) {}
+
+    DialogTemplate Read() {
+        DialogTemplate read;
+        read.style = Dword();
+        read.exStyle = Dword();
+        const WORD count = Word();
+        Word();  // x and y: a dialog opens below the navigation bar
+        Word();
+        read.cx = static_cast<short>(Word());
+        read.cy = static_cast<short>(Word());
+        NameOrOrdinal();  // menu
+        NameOrOrdinal();  // window class: dialogs are the layer's own
+        read.title = String();
+        if (read.style & DS_SETFONT) {
+            read.pointSize = Word();
+            read.face = String();
+        }
+        for (WORD i = 0; i < count; ++i) read.items.push_back(Item());
+        return read;
+    }
+
+private:
+    // The predefined control classes, by their ordinals.
+    static std::u16string ClassOf(WORD ordinal) {
+        switch (ordinal) {
+        case 0x0080: return u"Button";
+        case 0x0081: return u"Edit";
+        case 0x0082: return u"Static";
+        case 0x0083: return u"ListBox";
+        case 0x0084: return u"ScrollBar";
+        case 0x0085: return u"ComboBox";
+        default: return kPlainControlClass;
+        }
+    }
+
+    ItemTemplate Item() {
+        at = (at + 3) & ~size_t{3};  // items start on a DWORD boundary
+        ItemTemplate item;
+        item.style = Dword();
+        item.exStyle = Dword();
+        item.x = static_cast<short>(Word());
+        item.y = static_cast<short>(Word());
+        item.cx = static_cast<short>(Word());
+        item.cy = static_cast<short>(Word());
+        item.id = Word();
+        const std::u16string className = NameOrOrdinal();
+        item.className = className.size() == 2 && className[0] == 0xFFFF ? ClassOf(className[1]) : className;
+        item.title = NameOrOrdinal();
+        const WORD extra = Word();  // the bytes of creation data that follow
+        item.data.assign(base + at, base + at + extra);
+        at += extra;
+        return item;
+    }
+
+    WORD Word() {
+        const WORD word = static_cast<WORD>(base[at] | base[at + 1] << 8);
+        at += 2;
+        return word;
+    }
+
+    DWORD Dword() {
+        const DWORD low = Word();
+        return low | static_cast<DWORD>(Word()) << 16;
+    }
+
+    std::u16string String() {
+        std::u16string text;
+        for (WORD unit; (unit = Word()) != 0;) text.push_back(unit);
+        return text;
+    }
+
+    // Nothing (0), 0xFFFF and an ordinal, or a string.
+    std::u16string NameOrOrdinal() {
+        const WORD first = static_cast<WORD>(base[at] | base[at + 1] << 8);
+        if (first == 0xFFFF) {
+            at += 2;
+            return {u'\xFFFF', static_cast<char16_t>(Word())};
+        }
+        return String();
+    }
+
+    const uint8_t* base;
+    size_t at = 0;
+};
+
+bool IsExtendedTemplate(const DLGTEMPLATE* dialogTemplate) {
+    const auto* words = reinterpret_cast<const uint8_t*>(dialogTemplate);
+    return words[0] == 1 && words[1] == 0 && words[2] == 0xFF && words[3] == 0xFF;
+}
+
+// Dialog units: a quarter of the font's average character width across, an eighth of its
+// height down. Without font metrics (no fonts on the host), those of the system font.
+struct Units {
+    int baseX = 7;
+    int baseY = 14;
+
+    RECT Rect(int x, int y, int cx, int cy) const {
+        const int left = x * baseX / 4, top = y * baseY / 8;
+        return {left, top, left + cx * baseX / 4, top + cy * baseY / 8};
+    }
+};
+
+Units UnitsOf(const DialogTemplate& read) {
+    Units units;
+    HFONT font = nullptr;
+    if (read.style & DS_SETFONT) {
+        LOGFONTW asked{};
+        asked.lfHeight = -(read.pointSize * 96 + 36) / 72;
+        asked.lfWeight = FW_NORMAL;
+        std::copy_n(read.face.begin(), std::min<size_t>(read.face.size(), LF_FACESIZE - 1), asked.lfFaceName);
+        font = CreateFontIndirectW(&asked);
+    }
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font ? font : GetStockObject(SYSTEM_FONT));
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(screen, &metrics) && metrics.tmAveCharWidth > 0 && metrics.tmHeight > 0) {
+        units.baseX = metrics.tmAveCharWidth;
+        units.baseY = metrics.tmHeight;
+    }
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    if (font) DeleteObject(font);
+    return units;
+}
+
+// ----- running modally -----
+
+struct Modal {
+    HWND window = nullptr;
+    HWND owner = nullptr;
+    bool ownerWasEnabled = false;
+    bool ended = false;
+    INT_PTR result = 0;
+};
+
+struct Dialog : Modal {
+    DLGPROC proc = nullptr;
+};
+
+struct Box : Modal {
+    std::u16string text;
+    UINT icon = 0;
+    std::vector<int> buttons;
+    int quietAnswer = IDOK;  // the answer that changes nothing
+};
+
+// The dialogs and message boxes running now; each lives on the stack of the call running it.
+struct Running {
+    std::map<HWND, Dialog*> dialogs;
+    std::map<HWND, Box*> boxes;
+};
+
+Running& State() {
+    static Running running;
+    return running;
+}
+
+template <class Kind>
+Kind* Find(const std::map<HWND, Kind*>& running, HWND window) {
+    const auto it = running.find(window);
+    return it == running.end() ? nullptr : it->second;
+}
+
+void BeginModal(Modal& modal) { modal.ownerWasEnabled = modal.owner && !EnableWindow(modal.owner, FALSE); }
+
+// The window goes at once; the owner takes input again and becomes the active window.
+void EndModal(Modal& modal, INT_PTR result) {
+    if (modal.ended) return;
+    modal.ended = true;
+    modal.result = result;
+    if (modal.ownerWasEnabled) EnableWindow(modal.owner, TRUE);
+    ShowWindow(modal.window, SW_HIDE);
+    if (IsWindow(modal.owner)) SetActiveWindow(modal.owner);
+}
+
+// Shows the window and runs its loop; then the window is destroyed (with the windows it owns)
+// and the owner repaints what it uncovered.
+INT_PTR RunModal(Modal& modal, INT_PTR whenCut) {
+    if (!modal.ended) {
+        ShowWindow(modal.window, SW_SHOW);
+        if (!RunModalLoop([&modal] { return modal.ended; })) EndModal(modal, whenCut);
+    }
+    DestroyWindow(modal.window);
+    if (IsWindow(modal.owner)) InvalidateRect(modal.owner, nullptr, FALSE);
+    return modal.result;
+}
+
+// ----- dialogs -----
+
+void PaintWhite(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EndPaint(window, &paint);
+}
+
+LRESULT DialogDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        return 1;
+    }
+    case WM_PAINT:
+        PaintWhite(window);
+        return 0;
+    case WM_CLOSE:  // closing a dialog is its cancel
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const Dialog* dialog = Find(State().dialogs, window); dialog && dialog->proc)
+        if (const INT_PTR handled = dialog->proc(window, message, wParam, lParam)) return handled;
+    return DialogDefault(window, message, wParam, lParam);
+}
+
+// A top-level window below the navigation bar, at most as large as the screen between the bars.
+HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& read, const Units& units, HWND owner) {
+    const Settings& screen = DeviceSettings();
+    const RECT size = units.Rect(0, 0, read.cx, read.cy);
+    const int width = std::clamp<int>(size.right, 0, screen.screenWidth);
+    const int height = std::clamp<int>(size.bottom, 0, screen.screenHeight - 2 * kBarHeight);
+    const DWORD style = (read.style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
+    return CreateWindowExW(read.exStyle, kDialogClass, read.title.c_str(), style, 0, kBarHeight, width, height, owner,
+                           nullptr, instance, nullptr);
+}
+
+// Every control as a child window with its id; a class the device does not know gives a
+// window that draws nothing, which GetDlgItem still finds. Returns the first control.
+HWND CreateControls(HINSTANCE instance, HWND dialog, const DialogTemplate& read, const Units& units) {
+    HWND first = nullptr;
+    for (const ItemTemplate& item : read.items) {
+        const RECT r = units.Rect(item.x, item.y, item.cx, item.cy);
+        const DWORD style = (item.style & ~WS_POPUP) | WS_CHILD;
+        const auto id = reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id));
+        void* data = item.data.empty() ? nullptr : const_cast<uint8_t*>(item.data.data());
+        auto create = [&](LPCWSTR className) {
+            return CreateWindowExW(item.exStyle, className, item.title.c_str(), style, r.left, r.top, r.right - r.left,
+                                   r.bottom - r.top, dialog, id, instance, data);
+        };
+        HWND control = create(item.className.c_str());
+        if (!control) control = create(kPlainControlClass);
+        if (!first) first = control;
+    }
+    return first;
+}
+
+void RegisterDialogClasses() {
+    WNDCLASSW dialogClass{};
+    dialogClass.lpfnWndProc = DialogProc;
+    dialogClass.lpszClassName = kDialogClass;
+    RegisterClassW(&dialogClass);  // once per device; later calls find it there
+    RegisterControlClasses();
+}
+
+// ----- message boxes -----
+
+constexpr int kBoxSideGap = 10;  // from the screen's edges
+constexpr int kBoxPadding = 10;
+constexpr int kIconSize = 28;
+constexpr int kButtonWidth = 64;
+constexpr int kButtonHeight = 22;
+constexpr int kButtonGap = 10;
+constexpr DWORD kButtonsMask = 0x0F;
+constexpr DWORD kIconMask = 0xF0;
+constexpr DWORD kDefaultMask = 0xF00;
+
+struct ButtonText {
+    int id;
+    const char16_t* text;
+};
+
+// The buttons in the device's language, and the answer that changes nothing.
+std::vector<ButtonText> ButtonsOf(UINT type, int& quietAnswer) {
+    switch (type & kButtonsMask) {
+    case MB_OKCANCEL:
+        quietAnswer = IDCANCEL;
+        return {{IDOK, u"确定"}, {IDCANCEL, u"取消"}};
+    case MB_YESNO:
+        quietAnswer = IDNO;
+        return {{IDYES, u"是"}, {IDNO, u"否"}};
+    default:
+        quietAnswer = IDOK;
+        return {{IDOK, u"确定"}};
+    }
+}
+
+struct BoxLayout {
+    RECT box;   // screen coordinates
+    RECT text;  // client coordinates
+    int buttonsTop;
+};
+
+// The text wraps beside the icon, level with its middle when shorter; the buttons sit centred
+// below both. The box is centred across the screen, a little above the middle of the space
+// between the bars.
+BoxLayout LayOutBox(const std::u16string& text, bool icon) {
+    const Settings& screen = DeviceSettings();
+    const int width = screen.screenWidth - 2 * kBoxSideGap;
+    const int textLeft = kBoxPadding + (icon ? kIconSize + kBoxPadding : 0);
+    RECT measured{textLeft, kBoxPadding, width - kBoxPadding, kBoxPadding};
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    const int textHeight = measured.bottom - kBoxPadding;
+    const int content = std::max<int>(textHeight, icon ? kIconSize : 0);
+    const int textTop = kBoxPadding + (content - textHeight) / 2;  // level with the icon's middle
+    const int buttonsTop = kBoxPadding + content + kBoxPadding + 4;
+    const int height = buttonsTop + kButtonHeight + kBoxPadding;
+    const int space = screen.screenHeight - 2 * kBarHeight;
+    const int top = kBarHeight + std::max(0, (space - height) / 3);
+    return {{kBoxSideGap, top, kBoxSideGap + width, top + height},
+            {textLeft, textTop, width - kBoxPadding, textTop + textHeight},
+            buttonsTop};
+}
+
+void AddButtons(HWND window, const std::vector<ButtonText>& buttons, UINT type, const BoxLayout& layout) {
+    const int count = static_cast<int>(buttons.size());
+    const int row = count * kButtonWidth + (count - 1) * kButtonGap;
+    int left = (layout.box.right - layout.box.left - row) / 2;
+    const int defaultIndex = (type & kDefaultMask) == MB_DEFBUTTON2 && count > 1 ? 1 : 0;
+    for (int i = 0; i < count; ++i) {
+        const DWORD style = WS_CHILD | WS_VISIBLE | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        CreateWindowExW(0, u"Button", buttons[i].text, style, left, layout.buttonsTop, kButtonWidth, kButtonHeight,
+                        window, reinterpret_cast<HMENU>(static_cast<uintptr_t>(buttons[i].id)), nullptr, nullptr);
+        left += kButtonWidth + kButtonGap;
+    }
+}
+
+// A filled circle with a white sign: "?" for a question, "!" a warning, "×" a stop, "i" a note.
+void DrawIcon(HDC dc, UINT icon) {
+    struct Look {
+        COLORREF color;
+        const char16_t* sign;
+    } look{};
+    switch (icon) {
+    case MB_ICONQUESTION: look = {RGB(24, 60, 132), u"?"}; break;
+    case MB_ICONEXCLAMATION: look = {RGB(224, 150, 0), u"!"}; break;
+    case MB_ICONHAND: look = {RGB(200, 32, 32), u"×"}; break;
+    case MB_ICONASTERISK: look = {RGB(24, 60, 132), u"i"}; break;
+    default: return;
+    }
+    HBRUSH brush = CreateSolidBrush(look.color);
+    HGDIOBJ previousBrush = SelectObject(dc, brush);
+    HGDIOBJ previousPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Ellipse(dc, kBoxPadding, kBoxPadding, kBoxPadding + kIconSize, kBoxPadding + kIconSize);
+    SelectObject(dc, previousPen);
+    SelectObject(dc, previousBrush);
+    DeleteObject(brush);
+    LOGFONTW bold{};
+    bold.lfHeight = -18;
+    bold.lfWeight = FW_BOLD;
+    HFONT font = CreateFontIndirectW(&bold);
+    HGDIOBJ previousFont = SelectObject(dc, font);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    RECT inside{kBoxPadding, kBoxPadding, kBoxPadding + kIconSize, kBoxPadding + kIconSize};
+    DrawTextW(dc, look.sign, -1, &inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, previousFont);
+    DeleteObject(font);
+}
+
+void PaintBox(HWND window, const Box& box) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    RECT inside{1, 1, client.right - 1, client.bottom - 1};
+    FillRect(dc, &inside, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawIcon(dc, box.icon);
+    const BoxLayout layout = LayOutBox(box.text, box.icon != 0);
+    RECT text = layout.text;
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, box.text.c_str(), static_cast<int>(box.text.size()), &text, DT_WORDBREAK | DT_NOPREFIX);
+    EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Box* box = Find(State().boxes, window);
+    switch (message) {
+    case WM_PAINT:
+        if (box) PaintBox(window, *box);
+        else PaintWhite(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // the paint covers all of it
+    case WM_COMMAND:
+        if (box && std::count(box->buttons.begin(), box->buttons.end(), LOWORD(wParam))) EndModal(*box, LOWORD(wParam));
+        return 0;
+    case WM_CLOSE:
+        if (box) EndModal(*box, box->quietAnswer);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+void ResetDialogs() {
+    State() = Running{};
+    ResetControls();
+}
+
+}  // namespace layer
+
+using layer::State;
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner,
+                                DLGPROC dialogProc, LPARAM initParam) {
+    if (!dialogTemplate || layer::IsExtendedTemplate(dialogTemplate)) return -1;
+    const layer::DialogTemplate read = layer::TemplateReader(dialogTemplate).Read();
+    layer::RegisterDialogClasses();
+    const layer::Units units = layer::UnitsOf(read);
+    layer::Dialog dialog;
+    dialog.proc = dialogProc;
+    dialog.owner = IsWindow(owner) ? owner : nullptr;
+    dialog.window = layer::CreateDialogWindow(instance, read, units, dialog.owner);
+    if (!dialog.window) return -1;
+    State().dialogs[dialog.window] = &dialog;
+    const HWND first = layer::CreateControls(instance, dialog.window, read, units);
+    layer::BeginModal(dialog);
+    SendMessageW(dialog.window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
+    const INT_PTR result = layer::RunModal(dialog, 0);
+    State().dialogs.erase(dialog.window);
+    return result;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+    layer::Dialog* running = layer::Find(State().dialogs, dialog);
+    if (!running) return FALSE;
+    layer::EndModal(*running, result);
+    return TRUE;
+}
+
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control) return FALSE;
+    SetWindowTextW(control, text);
+    InvalidateRect(control, nullptr, TRUE);
+    return TRUE;
+}
+
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int maxCount) {
+    if (!text || maxCount <= 0) return 0;
+    text[0] = 0;
+    HWND control = GetDlgItem(dialog, id);
+    return control ? static_cast<UINT>(SendMessageW(control, WM_GETTEXT, maxCount, reinterpret_cast<LPARAM>(text))) : 0;
+}
+
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND control = GetDlgItem(dialog, id);
+    return control ? SendMessageW(control, message, wParam, lParam) : 0;
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    layer::RegisterControlClasses();
+    WNDCLASSW boxClass{};
+    boxClass.lpfnWndProc = layer::MessageBoxProc;
+    boxClass.lpszClassName = layer::kMessageBoxClass;
+    RegisterClassW(&boxClass);  // once per device; later calls find it there
+
+    layer::Box box;
+    box.owner = IsWindow(owner) ? owner : nullptr;
+    box.text = text ? text : u"";
+    box.icon = type & layer::kIconMask;
+    const std::vector<layer::ButtonText> buttons = layer::ButtonsOf(type, box.quietAnswer);
+    for (const layer::ButtonText& button : buttons) box.buttons.push_back(button.id);
+    const layer::BoxLayout layout = layer::LayOutBox(box.text, box.icon != 0);
+    const RECT& r = layout.box;
+    box.window = CreateWindowExW(0, layer::kMessageBoxClass, caption ? caption : u"", WS_POPUP | WS_BORDER, r.left,
+                                 r.top, r.right - r.left, r.bottom - r.top, box.owner, nullptr, nullptr, nullptr);
+    if (!box.window) return 0;
+    State().boxes[box.window] = &box;
+    layer::AddButtons(box.window, buttons, type, layout);
+    layer::BeginModal(box);
+    const int answer = static_cast<int>(layer::RunModal(box, box.quietAnswer));
+    State().boxes.erase(box.window);
+    return answer;
+}

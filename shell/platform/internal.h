@@ -216,3 +216,31 @@ std::optional<TextDc> TextDcOf(HDC dc);
 void ResetTextService();
 
 }  // namespace layer
+
+// ---------------------------------------------------------------------------------------------
+// dialogs: modal loops, dialogs and message boxes (dialog.cpp), their controls (controls.cpp)
+// ---------------------------------------------------------------------------------------------
+#include <functional>
+
+namespace layer {
+
+// (user) Dispatches messages until `ended` says so. Returns false when the loop ended early: at
+// the quit message, which is posted again for the loop outside, or when the desktop window was
+// closed while it ran.
+bool RunModalLoop(const std::function<bool()>& ended);
+
+// The window classes of the controls: "Static", "Button", "ComboBox", and "Edit", "ListBox"
+// and "ScrollBar", which the device has only as windows that draw nothing. Registered anew on
+// a fresh device.
+void RegisterControlClasses();
+// The class that stands for any control class the device does not have.
+extern const WCHAR kPlainControlClass[];
+// Taps the controls handle themselves: beside an open drop-down list, which closes it. True
+// when the tap went no further.
+bool DialogTakesTap(int x, int y);
+// The controls' state is forgotten (a fresh device).
+void ResetControls();
+// Every dialog's and control's state is forgotten (a fresh device).
+void ResetDialogs();
+
+}  // namespace layer

@@ -3,6 +3,8 @@
 // One thread runs everything. The message loop hands out, in this order: posted messages,
 // input (stylus taps), the quit message, paints of invalid windows, and expired timers.
 // Timers and paints are not queued: they are made when the loop finds nothing else to do.
+// Modal loops (dialogs, message boxes) run the same loop inside a message's handling; closing the
+// desktop window ends every modal loop running at that moment.
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -69,6 +71,7 @@ struct UserState {
     uintptr_t nextHandle = 0x10000;
     UINT_PTR nextThreadTimerId = 0x7F00;
     uint64_t timerSequence = 0;
+    uint64_t desktopCloses = 0;  // modal loops end when this changes while they run
 };
 
 UserState* user = new UserState;
@@ -172,11 +175,37 @@ void ActivateNext(const Window& leaving) {
     }
 }
 
+// A window's children lie on it: they are drawn again with it, after it.
 void InvalidateWhole(Window& window, bool erase) {
     const RECT client{0, 0, window.Width(), window.Height()};
     window.invalidRect = window.invalid ? Union(window.invalidRect, client) : client;
     window.invalid = true;
     window.erase = window.erase || erase;
+    for (const auto& [key, child] : user->windows)
+        if (child->parent == window.handle) InvalidateWhole(*child, erase);
+}
+
+// A part of the client area, and of the children that lie under it.
+void InvalidatePart(Window& window, const RECT& rect, bool erase) {
+    const RECT part = Intersect(rect, {0, 0, window.Width(), window.Height()});
+    window.erase = window.erase || erase;
+    if (part.right <= part.left || part.bottom <= part.top) return;
+    window.invalidRect = window.invalid ? Union(window.invalidRect, part) : part;
+    window.invalid = true;
+    for (const auto& [key, child] : user->windows) {
+        if (child->parent != window.handle) continue;
+        const RECT inChild{part.left - child->rect.left, part.top - child->rect.top, part.right - child->rect.left,
+                           part.bottom - child->rect.top};
+        if (inChild.right > 0 && inChild.bottom > 0 && inChild.left < child->Width() && inChild.top < child->Height())
+            InvalidatePart(*child, inChild, erase);
+    }
+}
+
+// Visible itself and within visible parents.
+bool Shown(const Window& window) {
+    for (const Window* w = &window; w; w = Find(w->parent))
+        if (!w->visible || w->destroying) return false;
+    return true;
 }
 
 // Finds a message that is ready, without waiting. The quit message is left pending when
@@ -198,8 +227,9 @@ bool TakeMessage(MSG* msg, bool takeQuit) {
         *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(user->quitCode), 0);
         return true;
     }
+    // In order of creation, so a parent paints before its children.
     for (const auto& [key, window] : user->windows) {
-        if (window->invalid && window->visible && !window->destroying) {
+        if (window->invalid && Shown(*window)) {
             *msg = MakeMessage(window->handle, WM_PAINT, 0, 0);
             return true;
         }
@@ -287,13 +317,16 @@ std::vector<TopLevelView> VisibleTopLevels() {
 }
 
 void InputTap(int x, int y) {
-    if (ShellTakesTap(x, y)) return;
+    if (DialogTakesTap(x, y) || ShellTakesTap(x, y)) return;
     Window* target = nullptr;
     for (auto it = user->zOrder.rbegin(); it != user->zOrder.rend() && !target; ++it) {
         Window* window = Find(*it);
         if (window && window->visible && Contains(window->rect, x, y)) target = window;
     }
     if (!target || !target->enabled) return;
+    // The bars and menus a window owns are its own: they take no taps while it is disabled.
+    if (const Window* owner = Find(target->owner); owner && !owner->enabled && (target->exStyle & WS_EX_NOACTIVATE))
+        return;
     // The deepest visible child under the point takes the tap.
     for (bool descended = true; descended;) {
         descended = false;
@@ -332,6 +365,7 @@ std::optional<uint64_t> NextTimerDue() {
 }
 
 void CloseDesktop() {
+    ++user->desktopCloses;
     // The program's main window is the first top-level window it made that nothing owns.
     for (const auto& [key, window] : user->windows) {
         if (!window->IsChild() && !window->owner && !window->destroying) {
@@ -342,7 +376,26 @@ void CloseDesktop() {
     PostQuitMessage(0);
 }
 
+bool RunModalLoop(const std::function<bool()>& ended) {
+    const uint64_t closes = user->desktopCloses;
+    while (!ended()) {
+        if (user->desktopCloses != closes) return false;
+        MSG msg;
+        if (!TakeMessage(&msg, true)) {
+            CurrentBackend().Wait(NextTimerDue());
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
+            return false;
+        }
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
 void ResetUser() {
+    ResetDialogs();
     delete user;
     user = new UserState;
 }
@@ -686,12 +739,7 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
         layer::InvalidateWhole(*window, erase);
         return TRUE;
     }
-    const RECT part = layer::Intersect(*rect, {0, 0, window->Width(), window->Height()});
-    if (part.right > part.left && part.bottom > part.top) {
-        window->invalidRect = window->invalid ? layer::Union(window->invalidRect, part) : part;
-        window->invalid = true;
-    }
-    window->erase = window->erase || erase;
+    layer::InvalidatePart(*window, *rect, erase);
     return TRUE;
 }
 
