@@ -1,0 +1,463 @@
+// The desktop backend: the emulated screen in a window of the host's desktop, through SDL.
+//
+// The composed screen is zoomed by a whole number onto SDL's window surface: no renderer and
+// no OpenGL driver is loaded, which keeps start-up quick and the process small. The window is
+// made when the program first shows something, so a later copy that only hands over to the
+// running one never opens a window.
+//
+// The screen is shown when the message loop waits, before and during Sleep, and while a long
+// run of drawing goes on, at display rate. Drawing on a window is paced: each drawing call
+// costs at least kDrawCost of real time, as drawing did on the handheld, so the moves of a
+// collapse are seen one after the other instead of all at once. GLOBBOLINO_PACING=0 turns the
+// pacing off (drawing then runs at full speed and is shown at display rate).
+//
+// Input: a left mouse press is a stylus tap at that point of the screen; F1 asks for help;
+// closing the window (or SIGTERM/SIGINT, which SDL turns into a quit request) closes the
+// desktop. While the program is busy (sleeping or drawing) taps and keys are dropped, as the
+// game ignores input while it pauses; a close request is kept and delivered as soon as the
+// program's loop waits again.
+//
+// GLOBBOLINO_SCALE sets the zoom (a whole number from 1 to kMaxScale); by default the window
+// takes the largest zoom that fits the usable area of the desktop.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "shell/platform/dib.h"
+#include "shell/platform/internal.h"
+
+namespace layer {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Microseconds = std::chrono::microseconds;
+
+constexpr int kMaxScale = 16;
+// Room left for the window's frame when the zoom is chosen to fit the desktop.
+constexpr int kFrameAllowance = 48;
+// How often the screen is shown while drawing goes on, and the longest nap of a sleep, so
+// that the window stays responsive.
+constexpr Microseconds kFrameInterval{16000};
+constexpr Microseconds kSlice{8000};
+// The least real time one drawing call on a window takes.
+constexpr Microseconds kDrawCost{1200};
+// A waiting loop wakes at least this often to answer later copies of the program.
+constexpr Uint32 kServeIntervalMs = 100;
+// What the window shows around the screen when it is larger than the zoomed screen.
+constexpr Uint8 kBorderGrey = 0x30;
+constexpr int kIconGroup = 21;
+constexpr int kIconSize = 32;
+
+// ----- settings of the desktop window -----
+
+// GLOBBOLINO_SCALE: 0 stands for "the largest zoom that fits".
+int ScaleSetting() {
+    const char* value = std::getenv("GLOBBOLINO_SCALE");
+    if (!value || !*value) return 0;
+    int scale = 0;
+    char tail = 0;
+    if (std::sscanf(value, "%d%c", &scale, &tail) == 1 && scale >= 1 && scale <= kMaxScale) return scale;
+    std::fprintf(stderr, "globbolino: GLOBBOLINO_SCALE=\"%s\" is not a whole number from 1 to %d; using the default\n",
+                 value, kMaxScale);
+    return 0;
+}
+
+// GLOBBOLINO_PACING=0 turns the pacing of drawing off; anything else leaves it on.
+bool PacingSetting() {
+    const char* value = std::getenv("GLOBBOLINO_PACING");
+    return !(value && std::strcmp(value, "0") == 0);
+}
+
+int FittingScale(int width, int height) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const int across = usable.w / width;
+    const int down = (usable.h - kFrameAllowance) / height;
+    return std::max(1, std::min(across, down));
+}
+
+// ----- the window's icon, from the program's icon group -----
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) { return U16(p) | static_cast<uint32_t>(U16(p + 2)) << 16; }
+int32_t S32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+
+// The bytes of a resource of the program, or an empty span.
+std::pair<const uint8_t*, size_t> ProgramResource(int id, LPCWSTR type) {
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(id), type);
+    if (!resource) return {nullptr, 0};
+    const void* data = LockResource(LoadResource(nullptr, resource));
+    const DWORD size = SizeofResource(nullptr, resource);
+    if (!data || size == 0) return {nullptr, 0};
+    return {static_cast<const uint8_t*>(data), size};
+}
+
+// The id of the 32 x 32 image of an icon group, the one with the most colours; 0 for none.
+int IconImageOf(const uint8_t* group, size_t size) {
+    constexpr size_t kHeader = 6, kEntry = 14;
+    if (size < kHeader || U16(group + 2) != 1) return 0;
+    const size_t count = U16(group + 4);
+    if (size < kHeader + count * kEntry) return 0;
+    int best = 0, bestBits = -1;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* entry = group + kHeader + i * kEntry;
+        const int bits = U16(entry + 6);
+        if (entry[0] == kIconSize && entry[1] == kIconSize && bits > bestBits) {
+            bestBits = bits;
+            best = U16(entry + 12);
+        }
+    }
+    return best;
+}
+
+// An icon image: a DIB of twice the icon's height, the colours (bottom-up) followed by the
+// transparency mask, one bit a pixel, set where the icon is transparent. A 32-bit image may
+// carry its transparency in its alpha bytes instead.
+SDL_Surface* DecodeIconImage(const uint8_t* data, size_t size) {
+    constexpr size_t kInfoHeader = 40;
+    if (size < kInfoHeader || U32(data) < kInfoHeader) return nullptr;
+    const size_t headerSize = U32(data);
+    const int32_t width = S32(data + 4), doubledHeight = S32(data + 8);
+    const int bits = U16(data + 14);
+    const uint32_t compression = U32(data + 16), colorsUsed = U32(data + 32);
+    if (width <= 0 || width > 256 || doubledHeight <= 0 || doubledHeight % 2 != 0 || doubledHeight / 2 > 256 ||
+        compression != 0 || headerSize > size)
+        return nullptr;
+    const int height = doubledHeight / 2;
+    const size_t paletteBytes = 4 * static_cast<size_t>(colorsUsed ? colorsUsed : (bits <= 8 ? 1u << bits : 0u));
+    const size_t colorStride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+    const size_t maskStride = (static_cast<size_t>(width) + 31) / 32 * 4;
+    const size_t colorsAt = headerSize + paletteBytes;
+    const size_t maskAt = colorsAt + colorStride * height;
+    if (maskAt > size) return nullptr;
+    const bool hasMask = maskAt + maskStride * height <= size;
+
+    // The colour part alone is an ordinary DIB of the icon's height.
+    std::vector<uint8_t> colorPart(data, data + maskAt);
+    const uint32_t h = static_cast<uint32_t>(height);
+    for (int b = 0; b < 4; ++b) colorPart[8 + b] = static_cast<uint8_t>(h >> (8 * b));
+    const std::shared_ptr<Bitmap> colors = DecodeDib(colorPart.data(), colorPart.size());
+    if (!colors || colors->width != width || colors->height != height) return nullptr;
+
+    bool alphaBytes = false;
+    if (bits == 32)
+        for (int y = 0; y < height && !alphaBytes; ++y)
+            for (int x = 0; x < width && !alphaBytes; ++x) alphaBytes = data[colorsAt + y * colorStride + 4 * x + 3] != 0;
+
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return nullptr;
+    for (int y = 0; y < height; ++y) {
+        const int fileRow = height - 1 - y;  // rows are stored from the bottom
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+        for (int x = 0; x < width; ++x) {
+            uint32_t alpha = 0xFF;
+            if (alphaBytes)
+                alpha = data[colorsAt + fileRow * colorStride + 4 * x + 3];
+            else if (hasMask && (data[maskAt + fileRow * maskStride + x / 8] >> (7 - x % 8) & 1))
+                alpha = 0;
+            const COLORREF c = colors->At(x, y);
+            out[x] = alpha << 24 | uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c);
+        }
+    }
+    return icon;
+}
+
+// The program's icon, when it has one.
+SDL_Surface* ProgramIcon() {
+    const auto [group, groupSize] = ProgramResource(kIconGroup, RT_GROUP_ICON);
+    if (!group) return nullptr;
+    const int image = IconImageOf(group, groupSize);
+    if (!image) return nullptr;
+    const auto [data, size] = ProgramResource(image, RT_ICON);
+    return data ? DecodeIconImage(data, size) : nullptr;
+}
+
+// ----- the backend -----
+
+class SdlBackend;
+SdlBackend* current = nullptr;  // the backend whose window later copies bring forward
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend() : start(SDL_GetTicks64()), scale(ScaleSetting()), pacing(PacingSetting()) {
+        // Only presses, keys and the window's own events matter; the rest never wakes the loop.
+        for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP, SDL_TEXTINPUT,
+                            SDL_TEXTEDITING, SDL_FINGERMOTION})
+            SDL_EventState(type, SDL_IGNORE);
+        SDL_StopTextInput();
+    }
+
+    ~SdlBackend() override {
+        if (current == this) {
+            current = nullptr;
+            raiseDesktopWindow = nullptr;
+        }
+        if (window) SDL_DestroyWindow(window);
+    }
+
+    uint64_t Now() override { return SDL_GetTicks64() - start; }
+
+    bool UsesHost() const override { return true; }
+
+    void Sleep(uint32_t milliseconds) override {
+        Present(false);
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
+        SleepUntil(until);
+        pacedUntil = Clock::now();  // a pause pays off any drawing debt
+    }
+
+    void Wait(std::optional<uint64_t> deadline) override {
+        waited = true;
+        if (closePending) {
+            closePending = false;
+            CloseDesktop();
+            return;
+        }
+        Present(false);
+        for (;;) {
+            ServeLaterCopies();
+            Uint32 timeout = kServeIntervalMs;
+            if (deadline) {
+                const uint64_t now = Now();
+                if (*deadline <= now) return;
+                timeout = static_cast<Uint32>(std::min<uint64_t>(timeout, *deadline - now));
+            }
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) {
+                HandleBatch(event);
+                return;
+            }
+        }
+    }
+
+    void Drew() override {
+        const Clock::time_point now = Clock::now();
+        // The first screen is drawn at full speed; pacing starts once the program has shown it.
+        if (pacing && waited) {
+            pacedUntil = std::max(pacedUntil, now) + kDrawCost;
+            if (pacedUntil - now >= kSlice) {
+                SleepUntil(pacedUntil);
+                return;
+            }
+        }
+        if (window && now - lastPresent >= kFrameInterval) {
+            Present(false);
+            PumpWhileBusy();
+        }
+    }
+
+private:
+    // ----- the window -----
+
+    bool EnsureWindow() {
+        if (window) return true;
+        if (windowFailed) return false;
+        const Settings& s = DeviceSettings();
+        if (scale == 0) scale = FittingScale(s.screenWidth, s.screenHeight);
+        window = SDL_CreateWindow("Globbolino", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  s.screenWidth * scale, s.screenHeight * scale, SDL_WINDOW_SHOWN);
+        if (!window) {
+            std::fprintf(stderr, "globbolino: no window could be opened: %s\n", SDL_GetError());
+            windowFailed = true;
+            closePending = true;  // nothing can be seen or closed: the program ends
+            return false;
+        }
+        if (SDL_Surface* icon = ProgramIcon()) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+        current = this;
+        raiseDesktopWindow = [] {
+            if (!current || !current->window) return;
+            SDL_RestoreWindow(current->window);
+            SDL_RaiseWindow(current->window);
+        };
+        return true;
+    }
+
+    // Shows the composed screen. Only the rows that changed since the last time are sent,
+    // unless `whole` asks for everything (the window was exposed or changed its size).
+    void Present(bool whole) {
+        if (!EnsureWindow()) return;
+        lastPresent = Clock::now();
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return;
+        const Bitmap& screen = ComposeScreen();
+        const int zoom = std::max(1, std::min(surface->w / screen.width, surface->h / screen.height));
+        const int left = std::max(0, (surface->w - screen.width * zoom) / 2);
+        const int top = std::max(0, (surface->h - screen.height * zoom) / 2);
+        if (surface != shownOn || zoom != shownZoom || surface->w != shownWidth || surface->h != shownHeight ||
+            shown.size() != screen.pixels.size())
+            whole = true;
+
+        int firstRow = 0, endRow = screen.height;
+        if (!whole) {
+            const size_t rowBytes = sizeof(COLORREF) * screen.width;
+            auto row = [&](const std::vector<COLORREF>& p, int y) { return p.data() + static_cast<size_t>(y) * screen.width; };
+            while (firstRow < endRow && std::memcmp(row(screen.pixels, firstRow), row(shown, firstRow), rowBytes) == 0)
+                ++firstRow;
+            while (endRow > firstRow && std::memcmp(row(screen.pixels, endRow - 1), row(shown, endRow - 1), rowBytes) == 0)
+                --endRow;
+            if (firstRow == endRow) return;
+        }
+        shown = screen.pixels;
+        shownOn = surface;
+        shownZoom = zoom;
+        shownWidth = surface->w;
+        shownHeight = surface->h;
+        zoomLeft = left;
+        zoomTop = top;
+
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
+        if (surface->format->BytesPerPixel == 4)
+            Zoom32(screen, surface, zoom, left, top, firstRow, endRow);
+        else
+            ZoomByBlit(screen, surface, zoom, left, top, firstRow, endRow);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+        if (whole) {
+            SDL_UpdateWindowSurface(window);
+        } else {
+            const SDL_Rect band{left, top + firstRow * zoom, screen.width * zoom, (endRow - firstRow) * zoom};
+            const SDL_Rect whole{0, 0, surface->w, surface->h};
+            SDL_Rect visible;
+            if (SDL_IntersectRect(&band, &whole, &visible)) SDL_UpdateWindowSurfaceRects(window, &visible, 1);
+        }
+    }
+
+    // The common case: a 32-bit window surface, each pixel repacked and repeated.
+    static void Zoom32(const Bitmap& screen, SDL_Surface* surface, int zoom, int left, int top, int firstRow, int endRow) {
+        const SDL_PixelFormat* f = surface->format;
+        const int width = std::min(screen.width, (surface->w - left) / zoom);
+        for (int y = firstRow; y < endRow; ++y) {
+            if (top + (y + 1) * zoom > surface->h) break;
+            auto* line = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                     static_cast<size_t>(top + y * zoom) * surface->pitch) +
+                         left;
+            const COLORREF* in = &screen.pixels[static_cast<size_t>(y) * screen.width];
+            uint32_t* out = line;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t c = in[x];
+                const uint32_t pixel = ((c & 0xFF) >> f->Rloss << f->Rshift) | (((c >> 8) & 0xFF) >> f->Gloss << f->Gshift) |
+                                       (((c >> 16) & 0xFF) >> f->Bloss << f->Bshift) | f->Amask;
+                for (int k = 0; k < zoom; ++k) *out++ = pixel;
+            }
+            const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(width) * zoom;
+            for (int k = 1; k < zoom; ++k)
+                std::memcpy(reinterpret_cast<uint8_t*>(line) + static_cast<size_t>(k) * surface->pitch, line, bytes);
+        }
+    }
+
+    // Any other surface: SDL converts and zooms (nearest neighbour) the screen's rows.
+    static void ZoomByBlit(const Bitmap& screen, SDL_Surface* surface, int zoom, int left, int top, int firstRow, int endRow) {
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<COLORREF*>(screen.pixels.data()), screen.width, screen.height, 32,
+            static_cast<int>(sizeof(COLORREF)) * screen.width, SDL_PIXELFORMAT_XBGR8888);
+        if (!source) return;
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_Rect from{0, firstRow, screen.width, endRow - firstRow};
+        SDL_Rect to{left, top + firstRow * zoom, screen.width * zoom, (endRow - firstRow) * zoom};
+        SDL_BlitScaled(source, &from, surface, &to);
+        SDL_FreeSurface(source);
+    }
+
+    // ----- events -----
+
+    // While the program is busy, the window stays responsive: it is shown again when exposed,
+    // a close request is kept for the loop, and input is dropped.
+    void PumpWhileBusy() {
+        SDL_Event event;
+        bool exposed = false;
+        while (SDL_PollEvent(&event)) {
+            if (IsCloseRequest(event)) closePending = true;
+            exposed = exposed || IsExposure(event);
+        }
+        if (exposed) Present(true);
+    }
+
+    void SleepUntil(Clock::time_point until) {
+        ServeLaterCopies();
+        for (;;) {
+            PumpWhileBusy();
+            const Clock::time_point now = Clock::now();
+            if (now >= until) return;
+            if (now - lastPresent >= kFrameInterval) Present(false);
+            std::this_thread::sleep_for(std::min<Clock::duration>(until - now, kSlice));
+        }
+    }
+
+    // The events that woke a waiting loop, and every one that came with them.
+    void HandleBatch(const SDL_Event& first) {
+        bool close = false, exposed = false;
+        SDL_Event event = first;
+        do {
+            if (IsCloseRequest(event)) {
+                close = true;
+            } else if (IsExposure(event)) {
+                exposed = true;
+            } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+                Tap(event.button.x, event.button.y);
+            } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1 && !event.key.repeat) {
+                AskForHelp();
+            }
+        } while (SDL_PollEvent(&event));
+        if (exposed) Present(true);
+        if (close) CloseDesktop();
+    }
+
+    void Tap(int x, int y) {
+        if (shownZoom < 1) return;
+        const int sx = x - zoomLeft, sy = y - zoomTop;
+        if (sx < 0 || sy < 0) return;
+        const Settings& s = DeviceSettings();
+        if (sx / shownZoom >= s.screenWidth || sy / shownZoom >= s.screenHeight) return;
+        InputTap(sx / shownZoom, sy / shownZoom);
+    }
+
+    static bool IsCloseRequest(const SDL_Event& event) {
+        return event.type == SDL_QUIT ||
+               (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+    }
+
+    static bool IsExposure(const SDL_Event& event) {
+        if (event.type != SDL_WINDOWEVENT) return false;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    const uint64_t start;
+    int scale;  // 0 until the window is made, when no zoom was set
+    const bool pacing;
+    SDL_Window* window = nullptr;
+    bool windowFailed = false;
+    bool closePending = false;
+    bool waited = false;  // the program's loop has waited once: its first screen is up
+    Clock::time_point lastPresent{};
+    Clock::time_point pacedUntil{};
+
+    // What the window shows now, and where.
+    std::vector<COLORREF> shown;
+    SDL_Surface* shownOn = nullptr;
+    int shownZoom = 0, shownWidth = 0, shownHeight = 0;
+    int zoomLeft = 0, zoomTop = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace layer
