@@ -83,9 +83,14 @@ bool GameInRange() {
     if (!InRange(gameState.style, Standard, BigShift) || !InRange(gameStatus.scoreSlot, 0, 7)) return false;
     if (!InRange(gameState.feedIndex, 0, kFeedColumns - 1)) return false;
     if (gameState.cellSize != kCellSize || gameState.colorCount != kColorCount) return false;
-    for (int c = 0; c < gameState.columns; ++c)
-        for (int r = 0; r < gameState.rows; ++r)
-            if (!IsColorOrNone(CellAt(c, r).color)) return false;
+    // Within the grid a cell holds a bubble exactly when it has a colour: the moves, the
+    // selection and the score all rest on that.
+    for (int c = 0; c < gameState.columns; ++c) {
+        for (int r = 0; r < gameState.rows; ++r) {
+            const Cell& cell = CellAt(c, r);
+            if (!IsColorOrNone(cell.color) || (cell.present != 0) != (cell.color != kNoColor)) return false;
+        }
+    }
     for (int k = 0; k < kFeedColumns; ++k)
         for (int e = 0; e < gameState.rows; ++e)
             if (!IsColorOrNone(gameState.feed.columns[k][e])) return false;

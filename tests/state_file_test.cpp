@@ -205,6 +205,7 @@ TEST_F(StateFile, AGameOutOfRangeIsNotResumed) {
         {"feed index 25", 11936, 25}, {"score slot 8", 11976, 8},     {"score slot -1", 11976, -1},
         {"colour 5 in the grid", (10 * 22 + 11) * 20, 5},            {"colour -2 in the grid", 0, -2},
         {"feed colour 7", 9680 + 56 + 24 * 88 + 11 * 4, 7},
+        {"a coloured cell without its bubble", 12, 0},  // cell (0, 0)'s present word
     };
     const std::vector<uint8_t> good = SavedGame(Standard);
     const StyleStats statsBefore = styleStats;
