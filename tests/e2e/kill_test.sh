@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Kills the real program with SIGKILL at random moments while it is being played, again and
+# again. After every kill the state file must be whole (a complete, sound save: never cut
+# short, never mixed) and the next start must take it up and play on.
+#
+# Usage: kill_test.sh PATH-TO-PROGRAM [KILLS, default 20]
+# Exits 77 (skipped) when Xvfb, xdotool or python3 is missing.
+set -u
+
+program=${1:?usage: kill_test.sh PATH-TO-PROGRAM [KILLS]}
+kills=${2:-20}
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool python3; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/globbolino-kill.XXXXXX")
+home="$work/home"
+mkdir -p "$home"
+state="$home/Windows/Globbolino.dat"
+pid=
+xvfb=
+cleanup() {
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    [ "${keep:-0}" = 1 ] || rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL after $done_kills kills: $*"
+    keep=1
+    exit 1
+}
+done_kills=0
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+# Paced drawing, as a player sees it: kills land in the middle of collapses too.
+export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=1 SDL_AUDIODRIVER=dummy
+unset GLOBBOLINO_PACING
+
+RANDOM=${KILL_TEST_SEED:-4242}
+for round in $(seq "$kills"); do
+    "$program" 2>>"$work/program.err" &
+    pid=$!
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Globbolino$' 2>/dev/null | head -n1)
+    [ -n "$window" ] || fail "round $round: no window (the state file left by the last kill did not start)"
+    # Taps on random cells, each twice so that groups pop, with the Undo button and the Game
+    # menu's New game now and then; the kill comes at a random moment among them.
+    taps=$((RANDOM % 12))
+    for _ in $(seq "$taps"); do
+        x=$((20 + 20 * (RANDOM % 11))) y=$((60 + 20 * (RANDOM % 12)))
+        case $((RANDOM % 10)) in
+            0) xdotool mousemove --window "$window" 110 307 click 1 ;;  # Undo
+            1) xdotool mousemove --window "$window" 20 307 click 1 mousemove --window "$window" 40 255 click 1 ;;
+            *) xdotool mousemove --window "$window" "$x" "$y" click 1 click 1 ;;
+        esac
+        sleep "0.0$((RANDOM % 10))"
+    done
+    sleep "0.$((RANDOM % 5))"
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    pid=
+    done_kills=$round
+    why=$(python3 "$here/check_state_file.py" "$state") || fail "the state file is not whole: $why"
+done
+
+# The game takes the last file up and plays on: a new start shows its window and can save.
+"$program" 2>>"$work/program.err" &
+pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Globbolino$' 2>/dev/null | head -n1)
+[ -n "$window" ] || fail "no window after the last kill"
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+pid=
+[ "$status" = 0 ] || fail "the last start ended with $status"
+why=$(python3 "$here/check_state_file.py" "$state") || fail "the state file is not whole at the end: $why"
+echo "PASS: $kills kills, the state file whole after each"
