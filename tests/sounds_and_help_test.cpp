@@ -167,3 +167,14 @@ TEST_F(Help, TheBrowserIsStartedWithTheUrlAsOneArgument) {
     }
     EXPECT_EQ(arguments, "[" + *layer::HelpUrl(u"file:globbolino.htm#statistics") + "]\n");
 }
+
+TEST_F(Help, WithoutABrowserHelpOpensNothingAndSaysNothing) {
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (root / "nothing-here").c_str(), 1);
+    testing::internal::CaptureStderr();
+    const bool opened = layer::OpenHelp(u"file:globbolino.htm#options");
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(said.empty()) << said;
+}
