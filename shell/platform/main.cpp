@@ -66,9 +66,16 @@ int main() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // An ordinary window: the desktop's compositor keeps drawing it.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
-        return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    if (StartSdl() != 0) return NoDisplay(SDL_GetError());
+    if (!Set("SDL_VIDEODRIVER")) {
+        if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        // Only the kind of desktop that is named is tried, so a failure tells of that one alone.
+        if (!Set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (!Set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    }
+    if (StartSdl() != 0) {
+        const std::string why = SDL_GetError();
+        return NoDisplay((Set("DISPLAY") ? why + " (DISPLAY=" + std::getenv("DISPLAY") + ")" : why).c_str());
+    }
     if (InvisibleDisplay()) {
         SDL_Quit();
         return NoDisplay("no desktop display answered");

@@ -8,8 +8,12 @@
 // The screen is shown when the message loop waits, before and during Sleep, and while a long
 // run of drawing goes on, at display rate. Drawing on a window is paced: each drawing call
 // costs at least kDrawCost of real time, as drawing did on the handheld, so the moves of a
-// collapse are seen one after the other instead of all at once. GLOBBOLINO_PACING=0 turns the
-// pacing off (drawing then runs at full speed and is shown at display rate).
+// collapse are seen one after the other instead of all at once. A move is two calls (the
+// bubble at its new place, the blank it left), so about seven moves show per frame; a typical
+// pop draws 30 to 80 times, the largest collapses 250 to 450 times, which takes a quarter to
+// half a second on top of the game's own pauses. The first screen is drawn unpaced.
+// GLOBBOLINO_PACING=0 turns the pacing off: drawing then runs at full speed and is shown at
+// display rate.
 //
 // Input: a left mouse press is a stylus tap at that point of the screen; F1 asks for help;
 // closing the window (or SIGTERM/SIGINT, which SDL turns into a quit request) closes the
@@ -47,7 +51,7 @@ constexpr Microseconds kSlice{8000};
 // The least real time one drawing call on a window takes.
 constexpr Microseconds kDrawCost{1200};
 // A waiting loop wakes at least this often to answer later copies of the program.
-constexpr Uint32 kServeIntervalMs = 100;
+constexpr uint64_t kServeIntervalMs = 100;
 // What the window shows around the screen when it is larger than the zoomed screen.
 constexpr Uint8 kBorderGrey = 0x30;
 constexpr int kIconGroup = 21;
@@ -182,9 +186,17 @@ SDL_Surface* ProgramIcon() {
 class SdlBackend;
 SdlBackend* current = nullptr;  // the backend whose window later copies bring forward
 
+// Set once the process is ending. The window is then left to SDL_Quit, or to the end of the
+// process: when the display went away and Xlib ends the program, destroying the window would
+// wait for an answer from the display for ever.
+bool processEnding = false;
+
 class SdlBackend final : public Backend {
 public:
     SdlBackend() : start(SDL_GetTicks64()), scale(ScaleSetting()), pacing(PacingSetting()) {
+        // Registered after the device's own statics were made, so it runs before they go.
+        static const bool registered = std::atexit([] { processEnding = true; }) == 0;
+        (void)registered;
         // Only presses, keys and the window's own events matter; the rest never wakes the loop.
         for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP, SDL_TEXTINPUT,
                             SDL_TEXTEDITING, SDL_FINGERMOTION})
@@ -197,7 +209,7 @@ public:
             current = nullptr;
             raiseDesktopWindow = nullptr;
         }
-        if (window) SDL_DestroyWindow(window);
+        if (window && !processEnding) SDL_DestroyWindow(window);
     }
 
     uint64_t Now() override { return SDL_GetTicks64() - start; }
@@ -221,17 +233,20 @@ public:
         Present(false);
         for (;;) {
             ServeLaterCopies();
-            Uint32 timeout = kServeIntervalMs;
+            uint64_t timeout = kServeIntervalMs;
+            bool last = false;  // this wait reaches the deadline
             if (deadline) {
                 const uint64_t now = Now();
-                if (*deadline <= now) return;
-                timeout = static_cast<Uint32>(std::min<uint64_t>(timeout, *deadline - now));
+                const uint64_t remaining = *deadline > now ? *deadline - now : 0;
+                last = remaining <= timeout;
+                timeout = std::min(timeout, remaining);
             }
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) {
                 HandleBatch(event);
                 return;
             }
+            if (last) return;
         }
     }
 

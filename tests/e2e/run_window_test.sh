@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The real program in a real window on a virtual X display: it starts and deals a game, a
-# pop clicked with the mouse raises the saved score, SIGTERM ends it like closing the window
-# (exit code 0, the game saved), and a second copy on the same device tree hands over to the
-# running one and ends at once.
+# The real program in a real window on a virtual X display: it starts in a window of the
+# screen's size times the zoom and deals a game; mouse clicks are taps at the zoomed screen
+# points (a lone bubble does not pop, a group does and its score is saved); SIGTERM ends it as
+# closing the window does (exit code 0, the game saved); and a second copy on the same device
+# tree hands over to the running one and ends at once. A screenshot of the played board is
+# left in the test's temporary folder, whose path is printed.
 #
 # Usage: run_window_test.sh PATH-TO-PROGRAM
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
@@ -19,9 +21,7 @@ done
 scale=2
 state_size=13312
 score_offset=9700
-# Screen pixels of a cell's centre: the main window sits below the 26-pixel navigation bar,
-# its cells are 20 pixels square from (10, 24).
-nav_bar=26
+nav_bar=26  # the main window sits below the navigation bar
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/globbolino-e2e.XXXXXX")
 home="$work/home"
@@ -90,8 +90,48 @@ find_window() {
     timeout 10 xdotool search --sync --onlyvisible --name '^Globbolino$' 2>/dev/null | head -n1
 }
 
-click_cell() {  # $1 column, $2 row: a press at the cell's centre, in window pixels
-    local x=$(((20 + 20 * $1) * scale)) y=$(((nav_bar + 34 + 20 * $2) * scale))
+# The board as the state file holds it: 22 x 22 cells column by column, each five 32-bit words
+# (colour, left, top, present, selected), then the grid's columns and rows. Prints for one cell
+# of each kind, as "KIND LEFT TOP GROUP-SIZE": a bubble with no neighbour of its colour
+# ("single") and one that has one ("group"), each the last of its kind column by column, far
+# from the top left corner, so that taps placed at the wrong zoom miss them.
+board_cells() {
+    od -An -v -t d4 -N 9688 "$state" | tr -s ' ' '\n' | grep -v '^$' | awk '
+        { w[NR - 1] = $1 }
+        END {
+            columns = w[2420]; rows = w[2421]
+            for (c = 0; c < columns; c++) for (r = 0; r < rows; r++) {
+                i = (c * 22 + r) * 5
+                color[c, r] = w[i + 3] ? w[i] : -1; left[c, r] = w[i + 1]; top[c, r] = w[i + 2]
+            }
+            for (c = 0; c < columns; c++) for (r = 0; r < rows; r++) {
+                if (color[c, r] < 0) continue
+                n = size(c, r)
+                if (n == 1) single = left[c, r] " " top[c, r] " 1"
+                if (n > 1) group = left[c, r] " " top[c, r] " " n
+            }
+            if (single != "") print "single", single
+            if (group != "") print "group", group
+        }
+        function size(c, r,    k, n, q, head, cc, rr, d) {
+            split("", seen); q[0] = c SUBSEP r; seen[c, r] = 1; head = 0; n = 1
+            while (head < n) {
+                split(q[head++], k, SUBSEP); cc = k[1]; rr = k[2]
+                for (d = 0; d < 4; d++) {
+                    nc = cc + (d == 0) - (d == 1); nr = rr + (d == 2) - (d == 3)
+                    if (((nc, nr) in color) && color[nc, nr] == color[c, r] && !((nc, nr) in seen)) {
+                        seen[nc, nr] = 1; q[n++] = nc SUBSEP nr
+                    }
+                }
+            }
+            return n
+        }'
+}
+
+tap_twice() {  # $1 $2: a cell's top left corner in the main window; both taps at its centre
+    local x=$((($1 + 10) * scale)) y=$((($2 + 10 + nav_bar) * scale))
+    xdotool mousemove --window "$window" "$x" "$y" click 1
+    sleep 0.3
     xdotool mousemove --window "$window" "$x" "$y" click 1
 }
 
@@ -109,25 +149,26 @@ done
 read -r width height < <(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p; s/^HEIGHT=//p' | paste -sd' ')
 [ "$width" = $((240 * scale)) ] && [ "$height" = $((320 * scale)) ] ||
     fail "the window is ${width}x$height, not the screen zoomed by $scale"
-before=$(score)
-[ "$before" = 0 ] || fail "a fresh game's score is $before"
+[ "$(score)" = 0 ] || fail "a fresh game's score is $(score)"
 
-# ----- a pop: the same cell clicked twice, cell after cell, until the score moves -----
-after=$before
-for row in $(seq 0 11); do
-    for column in $(seq 0 10); do
-        click_cell "$column" "$row"
-        sleep 0.15
-        click_cell "$column" "$row"
-        for _ in $(seq 5); do
-            sleep 0.1
-            after=$(score)
-            [ "$after" != "$before" ] && break 3
-        done
-    done
+# ----- taps: a lone bubble does not pop; a group pops and scores n x (n - 1) -----
+cells=$(board_cells)
+read -r _ single_left single_top _ < <(grep '^single' <<<"$cells")
+read -r _ group_left group_top group_size < <(grep '^group' <<<"$cells")
+[ -n "$single_left" ] && [ -n "$group_left" ] || fail "no lone bubble and group on the dealt board: $cells"
+tap_twice "$single_left" "$single_top"
+sleep 0.5
+[ "$(score)" = 0 ] || fail "two taps on a lone bubble scored $(score)"
+tap_twice "$group_left" "$group_top"
+expected=$((group_size * (group_size - 1)))
+after=0
+for _ in $(seq 30); do
+    sleep 0.1
+    after=$(score)
+    [ "$after" = "$expected" ] && break
 done
-[ "$after" != "$before" ] || fail "no pop changed the saved score"
-echo "a pop raised the score from $before to $after"
+[ "$after" = "$expected" ] || fail "popping a group of $group_size saved a score of $after, not $expected"
+echo "popping a group of $group_size scored $after"
 
 if command -v import >/dev/null 2>&1; then
     sleep 0.3
@@ -151,7 +192,7 @@ running=$pid
 [ "$(score)" = "$after" ] || fail "the game read back a score of $(score), not $after"
 start_program second
 second=$pid
-wait_for_exit "$second" 50
+wait_for_exit "$second" 30
 [ "$status" = 0 ] || fail "the second copy ended with $status"
 kill -0 "$running" 2>/dev/null || fail "the first copy ended when the second started"
 windows=$(xdotool search --onlyvisible --name '^Globbolino$' | wc -l)
@@ -160,4 +201,5 @@ kill -TERM "$running"
 wait_for_exit "$running" 50
 [ "$status" = 0 ] || fail "the first copy ended with $status"
 
+rm -rf "$home"  # only the screenshot stays
 echo "PASS"
