@@ -15,22 +15,12 @@
 #include "presentation/score_bubble.h"
 #include "shell/platform/headless.h"
 #include "shell/shell_state.h"
+#include "tests/records.h"
 
 namespace bench {
 
 // The device's folder for the benchmarks.
 inline std::filesystem::path Root() { return std::filesystem::temp_directory_path() / "globbolino-bench"; }
-
-inline void ClearRecords() {
-    std::memset(&board, 0, sizeof board);
-    std::memset(&undoBoard, 0, sizeof undoBoard);
-    std::memset(&gameState, 0, sizeof gameState);
-    std::memset(&gameStatus, 0, sizeof gameStatus);
-    std::memset(&options, 0, sizeof options);
-    std::memset(&styleStats, 0, sizeof styleStats);
-    selectedCount = selectionValue = selectionActive = undoAvailable = 0;
-    scoreBeforeMove = feedIndexBeforeMove = continuousLayout = 0;
-}
 
 // A device whose screen holds the window, and the game's main window on it, drawn once.
 class Screen {
@@ -40,7 +30,7 @@ public:
         setenv("GLOBBOLINO_SCREEN", screen.c_str(), 1);
         std::filesystem::remove_all(Root());
         headless::Start(Root());
-        ClearRecords();
+        ClearAllRecords();
         ResetRuntimeState();
         hInstance = GetModuleHandleW(nullptr);
         WNDCLASSW windowClass{};

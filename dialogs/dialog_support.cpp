@@ -27,6 +27,14 @@ void SetUpFullScreenDialog(HWND dialog) {
     SHInitDialog(&setUp);
 }
 
+bool AskYesNo(HWND owner, UINT question, UINT caption) {
+    WCHAR text[128];
+    WCHAR title[32];
+    LoadStringW(hInstance, question, text, 128);
+    LoadStringW(hInstance, caption, title, 32);
+    return MessageBoxW(owner, text, title, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;  // 292
+}
+
 void SetDlgItemNumber(HWND dialog, int id, LONG value) {
     WCHAR text[32];
     StringCchPrintfW(text, 32, u"%ld", value);

@@ -12,6 +12,8 @@ INT_PTR RunDialog(HWND owner, int templateId, DLGPROC dialogProc);
 // An empty menu bar, the dialog sized to the screen with the input panel down and an "ok" in
 // the navigation bar.
 void SetUpFullScreenDialog(HWND dialog);
+// Asks a question of the resources' strings in a Yes/No box with No as the default; true for Yes.
+bool AskYesNo(HWND owner, UINT question, UINT caption);
 // Sets a control's text from a number.
 void SetDlgItemNumber(HWND dialog, int id, LONG value);
 // The average score of the style's counted games: "83" or "83.33" with decimal averages, and

@@ -16,17 +16,8 @@ constexpr int kFirstValue = 1062;  // games, average and high score of style r a
 constexpr int kResetButton = 1061;
 constexpr UINT kResetQuestion = 128;  // "确实要重置战况吗?"
 constexpr UINT kResetCaption = 129;   // "重置战况?"
-constexpr UINT kQuestionBox = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;  // 292
 const WCHAR kStatisticsTopic[] = u"file:globbolino.htm#statistics";
 const WCHAR kAboutTopic[] = u"file:globbolino.htm";
-
-bool PlayerConfirmsReset(HWND dialog) {
-    WCHAR question[128];
-    WCHAR caption[32];
-    LoadStringW(hInstance, kResetQuestion, question, 128);
-    LoadStringW(hInstance, kResetCaption, caption, 32);
-    return MessageBoxW(dialog, question, caption, kQuestionBox) == IDYES;
-}
 
 bool ClosesDialog(WPARAM wParam) { return LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL; }
 
@@ -64,7 +55,7 @@ INT_PTR CALLBACK StatisticsDialogProc(HWND dialog, UINT message, WPARAM wParam, 
             return TRUE;
         }
         if (LOWORD(wParam) != kResetButton) return FALSE;
-        if (PlayerConfirmsReset(dialog)) {
+        if (AskYesNo(dialog, kResetQuestion, kResetCaption)) {
             std::memset(&styleStats, 0, sizeof styleStats);
             // Saved at once: a reset the player confirmed must not come undone.
             SaveState();

@@ -18,7 +18,6 @@ namespace {
 
 constexpr UINT kNewGameQuestion = 125;  // "是否要开始新游戏?"
 constexpr UINT kNewGameCaption = 126;   // "新游戏?"
-constexpr UINT kQuestionBox = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;  // 292
 constexpr int kBonusBelow = 5;  // fewer bubbles than this left earn a bonus
 constexpr int32_t kBonusPerBubble = 20;
 constexpr DWORD kShellValue = 2;
@@ -29,14 +28,6 @@ int RemainingBubbles() {
         for (int r = 0; r < gameState.rows; ++r)
             if (CellAt(c, r).present) ++remaining;
     return remaining;
-}
-
-bool PlayerWantsNewGame(HWND window) {
-    WCHAR question[128];
-    WCHAR caption[32];
-    LoadStringW(hInstance, kNewGameQuestion, question, 128);
-    LoadStringW(hInstance, kNewGameCaption, caption, 32);
-    return MessageBoxW(window, question, caption, kQuestionBox) == IDYES;
 }
 
 struct ResultDialog {
@@ -79,7 +70,7 @@ LRESULT FinishGame(HWND window) {
     if (!gameStatus.gameInProgress) return 0;
     SHCallOrdinal21(mainWnd, kShellValue);
     const int abandoned = HasMove();
-    if (abandoned && options.confirmNewGame && !PlayerWantsNewGame(window)) return 0;
+    if (abandoned && options.confirmNewGame && !AskYesNo(window, kNewGameQuestion, kNewGameCaption)) return 0;
     if (selectionActive) {
         HDC surface = GetDC(window);
         HideScoreBubble(surface);

@@ -9,17 +9,7 @@
 #include "engine/board.h"
 #include "engine/game_state.h"
 #include "tests/device_fixture.h"
-
-inline void ClearAllRecords() {
-    std::memset(&board, 0, sizeof board);
-    std::memset(&undoBoard, 0, sizeof undoBoard);
-    std::memset(&gameState, 0, sizeof gameState);
-    std::memset(&gameStatus, 0, sizeof gameStatus);
-    std::memset(&options, 0, sizeof options);
-    std::memset(&styleStats, 0, sizeof styleStats);
-    selectedCount = selectionValue = selectionActive = undoAvailable = 0;
-    scoreBeforeMove = feedIndexBeforeMove = continuousLayout = 0;
-}
+#include "tests/records.h"
 
 // Lays a board written as rows of letters into the records, as the active grid.
 inline void SetBoard(const std::vector<std::string>& rows) {
