@@ -41,13 +41,13 @@ public:
 
     bool Play(const uint8_t* data, size_t size) {
         if (!Open()) return false;
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* samples = nullptr;
         Uint32 length = 0;
-        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &spec, &samples, &length))
+        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &format, &samples, &length))
             return false;
         SDL_AudioCVT convert;
-        bool ok = SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, have.format, have.channels,
+        bool ok = SDL_BuildAudioCVT(&convert, format.format, format.channels, format.freq, have.format, have.channels,
                                     have.freq) >= 0;
         std::vector<Uint8> buffer;
         if (ok) {
@@ -99,10 +99,10 @@ AudioOut& Audio() {
 
 // A WAVE file is playable when SDL can read it, whatever its format.
 bool IsWave(const std::vector<uint8_t>& data) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (data.empty() || !SDL_LoadWAV_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1, &spec,
+    if (data.empty() || !SDL_LoadWAV_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1, &format,
                                         &samples, &length))
         return false;
     SDL_FreeWAV(samples);
