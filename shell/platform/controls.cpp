@@ -68,17 +68,11 @@ void Notify(HWND window, const Control& control, WORD code) {
 
 // ----- drawing -----
 
-void Fill(HDC dc, const RECT& box, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &box, brush);
-    DeleteObject(brush);
-}
-
 void Frame(HDC dc, const RECT& box, int thickness, COLORREF color = kInk) {
-    Fill(dc, {box.left, box.top, box.right, box.top + thickness}, color);
-    Fill(dc, {box.left, box.bottom - thickness, box.right, box.bottom}, color);
-    Fill(dc, {box.left, box.top, box.left + thickness, box.bottom}, color);
-    Fill(dc, {box.right - thickness, box.top, box.right, box.bottom}, color);
+    FillWithColor(dc, {box.left, box.top, box.right, box.top + thickness}, color);
+    FillWithColor(dc, {box.left, box.bottom - thickness, box.right, box.bottom}, color);
+    FillWithColor(dc, {box.left, box.top, box.left + thickness, box.bottom}, color);
+    FillWithColor(dc, {box.right - thickness, box.top, box.right, box.bottom}, color);
 }
 
 void Text(HDC dc, const std::u16string& text, RECT box, UINT format, COLORREF color) {
@@ -276,7 +270,7 @@ void PaintList(HWND list) {
             const int top = 1 + static_cast<int>(i) * kRowHeight;
             RECT row{1, top, client.right - 1, top + kRowHeight};
             const bool chosen = static_cast<int>(i) == control->selected;
-            if (chosen) Fill(dc, row, kHighlight);
+            if (chosen) FillWithColor(dc, row, kHighlight);
             row.left += kTextIndent;
             Text(dc, control->entries[i], row, DT_LEFT | DT_VCENTER | DT_NOPREFIX, chosen ? kHighlightInk : kInk);
         }
@@ -316,9 +310,9 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 void DrawClosedList(HDC dc, HWND window, const Control& control, const RECT& client) {
     Frame(dc, client, 1, InkOf(window));
     const int arrowLeft = client.right - kArrowWidth;
-    Fill(dc, {arrowLeft, 1, arrowLeft + 1, client.bottom - 1}, InkOf(window));
+    FillWithColor(dc, {arrowLeft, 1, arrowLeft + 1, client.bottom - 1}, InkOf(window));
     const int middle = (arrowLeft + client.right) / 2, top = client.bottom / 2 - 2;
-    for (int row = 0; row < 4; ++row) Fill(dc, {middle - 3 + row, top + row, middle + 4 - row, top + row + 1}, InkOf(window));
+    for (int row = 0; row < 4; ++row) FillWithColor(dc, {middle - 3 + row, top + row, middle + 4 - row, top + row + 1}, InkOf(window));
     if (control.selected == CB_ERR) return;
     const RECT text{kTextIndent, 0, arrowLeft - 2, client.bottom};
     Text(dc, control.entries[control.selected], text, DT_LEFT | DT_VCENTER | DT_NOPREFIX, InkOf(window));

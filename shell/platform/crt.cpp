@@ -349,6 +349,12 @@ HRESULT StringCchCopyW(WCHAR* destination, size_t count, const WCHAR* source) {
 
 namespace layer {
 
+std::u16string AsciiLowered(std::u16string text) {
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return text;
+}
+
 std::string ToUtf8(const std::u16string& text) {
     std::string out;
     out.reserve(text.size());

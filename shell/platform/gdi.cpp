@@ -177,13 +177,6 @@ struct Target {
     bool window = false;
 };
 
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
 RECT BoundsOf(const Bitmap& bitmap) { return RECT{0, 0, bitmap.width, bitmap.height}; }
 
 // The screen DC has no surface of its own: it answers device questions and serves as the model
@@ -196,7 +189,7 @@ std::optional<Target> TargetOf(const DeviceContext& dc) {
         case DcKind::Window: {
             std::optional<WindowSurface> surface = SurfaceOfWindow(dc.window);
             if (!surface || !surface->bitmap) return std::nullopt;
-            const RECT clip = Intersect(surface->clip, BoundsOf(*surface->bitmap));
+            const RECT clip = IntersectRects(surface->clip, BoundsOf(*surface->bitmap));
             return Target{surface->bitmap, surface->origin.x, surface->origin.y, clip, true};
         }
         case DcKind::Screen:
@@ -365,6 +358,19 @@ bool InClip(const Target& t, long long x, long long y) {
 }  // namespace
 
 void RecordWindowDrawing(std::vector<std::string>* record) { drawingRecord = record; }
+
+RECT IntersectRects(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+void FillWithColor(HDC dc, const RECT& box, COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &box, brush);
+    DeleteObject(brush);
+}
 
 std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object) {
     const GdiObject* found = FindObject(object, ObjectKind::Bitmap);

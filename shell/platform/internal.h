@@ -63,6 +63,10 @@ void ResetUser();
 // so it draws wherever the window is now, and draws nothing once the window is gone.
 std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object);  // null for anything but a bitmap
 HBITMAP AdoptBitmap(std::shared_ptr<Bitmap> bitmap);
+// The part two rectangles share; an empty rectangle when they share none.
+RECT IntersectRects(const RECT& a, const RECT& b);
+// Fills a rectangle of a DC with a colour (a brush made for it and let go).
+void FillWithColor(HDC dc, const RECT& box, COLORREF color);
 // While a record is given, every FillRect and BitBlt onto a window is noted in it, as
 // "fill X,Y" or "copy X,Y" at its top-left corner in client coordinates.
 void RecordWindowDrawing(std::vector<std::string>* record);
@@ -191,6 +195,9 @@ void ResetDevice();
 
 // Writes a bitmap as a PNG file a person can open.
 bool WritePng(const std::filesystem::path& file, const Bitmap& bitmap);
+
+// A text with its ASCII capitals made small (names that match without regard to case).
+std::u16string AsciiLowered(std::u16string text);
 
 // Converts between the game's UTF-16 and the host's UTF-8.
 std::string ToUtf8(const std::u16string& text);

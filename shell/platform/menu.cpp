@@ -149,9 +149,7 @@ void PaintPopup(HWND window) {
     HDC dc = BeginPaint(window, &paint);
     RECT client;
     GetClientRect(window, &client);
-    HBRUSH frame = CreateSolidBrush(kFrame);
-    FillRect(dc, &client, frame);
-    DeleteObject(frame);
+    FillWithColor(dc, client, kFrame);
     RECT inside{1, 1, client.right - 1, client.bottom - 1};
     FillRect(dc, &inside, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     if (const Menu* menu = Find(State().openMenu)) {
@@ -160,10 +158,8 @@ void PaintPopup(HWND window) {
         int y = 1;
         for (const MenuItem& item : menu->items) {
             if (item.separator) {
-                HBRUSH line = CreateSolidBrush(kSeparator);
-                const RECT rule{4, y + kSeparatorHeight / 2, client.right - 4, y + kSeparatorHeight / 2 + 1};
-                FillRect(dc, &rule, line);
-                DeleteObject(line);
+                FillWithColor(dc, {4, y + kSeparatorHeight / 2, client.right - 4, y + kSeparatorHeight / 2 + 1},
+                              kSeparator);
                 y += kSeparatorHeight;
                 continue;
             }

@@ -19,12 +19,6 @@ namespace {
 std::vector<ProcessRequest> requests;
 std::vector<pid_t> children;
 
-std::u16string Lowered(std::u16string text) {
-    for (char16_t& c : text)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return text;
-}
-
 bool IsPlainName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     return name.find_first_of("/\\") == std::string::npos;
@@ -127,7 +121,7 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, SECURITY_ATTRIBUTES*, SEC
     const std::u16string program = image ? image : u"";
     const std::u16string topic = commandLine ? commandLine : u"";
     layer::requests.push_back({program, topic});
-    if (layer::Lowered(program) != u"peghelp.exe") {
+    if (layer::AsciiLowered(program) != u"peghelp.exe") {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }

@@ -74,12 +74,6 @@ RECT HelpRect() {
     return {right - kHelpWidth, 0, right, kBarHeight};
 }
 
-void FillBox(HDC dc, const RECT& box, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &box, brush);
-    DeleteObject(brush);
-}
-
 void TextIn(HDC dc, const std::u16string& text, RECT box, COLORREF color, UINT format) {
     SetTextColor(dc, color);
     SetBkMode(dc, TRANSPARENT);
@@ -133,14 +127,14 @@ void PaintMenuBar(HWND window) {
     HDC dc = BeginPaint(window, &paint);
     RECT client;
     GetClientRect(window, &client);
-    FillBox(dc, client, kMenuBarFace);
-    FillBox(dc, {0, 0, client.right, 1}, kMenuBarRule);
+    FillWithColor(dc, client, kMenuBarFace);
+    FillWithColor(dc, {0, 0, client.right, 1}, kMenuBarRule);
     if (const MenuBar* bar = BarOf(window)) {
         for (size_t i = 0; i < bar->buttons.size(); ++i) {
             const BarButton& button = bar->buttons[i];
             if (button.style & TBSTYLE_SEP) continue;
             const bool open = static_cast<int>(i) == bar->openButton;
-            if (open) FillBox(dc, {button.rect.left, 1, button.rect.right, kBarHeight}, kPressedFace);
+            if (open) FillWithColor(dc, {button.rect.left, 1, button.rect.right, kBarHeight}, kPressedFace);
             if (!button.label.empty())
                 TextIn(dc, button.label, button.rect, open ? kPressedText : kMenuBarText, DT_CENTER);
             else
@@ -247,7 +241,7 @@ bool ReadMenuBarData(const SHMENUBARINFO& info, MenuBar& bar) {
 // ----- the navigation bar -----
 
 void PaintNavigationBar(HDC dc, int width) {
-    FillBox(dc, {0, 0, width, kBarHeight}, kNavigationFace);
+    FillWithColor(dc, {0, 0, width, kBarHeight}, kNavigationFace);
     const HWND active = GetActiveWindow();
     WCHAR title[64] = {0};
     GetWindowTextW(active, title, 64);
@@ -266,7 +260,7 @@ void PaintNavigationBar(HDC dc, int width) {
     TextIn(dc, u"?", help, kNavigationText, DT_CENTER);
     if (ShowsOk(active)) {
         const RECT ok = OkRect();
-        FillBox(dc, {ok.left, 4, ok.left + 1, kBarHeight - 4}, RGB(120, 150, 210));
+        FillWithColor(dc, {ok.left, 4, ok.left + 1, kBarHeight - 4}, RGB(120, 150, 210));
         TextIn(dc, u"ok", ok, kNavigationText, DT_CENTER);
     }
     SelectObject(dc, previous);

@@ -76,13 +76,6 @@ struct UserState {
 
 UserState* user = new UserState;
 
-std::u16string Lowered(const std::u16string& text) {
-    std::u16string lowered = text;
-    for (char16_t& c : lowered)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return lowered;
-}
-
 std::u16string TextOf(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
 
 Window* Find(HWND handle) {
@@ -101,13 +94,6 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     msg.lParam = lParam;
     msg.time = static_cast<DWORD>(Now());
     return msg;
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
 }
 
 RECT Union(const RECT& a, const RECT& b) {
@@ -187,7 +173,7 @@ void InvalidateWhole(Window& window, bool erase) {
 
 // A part of the client area, and of the children that lie under it.
 void InvalidatePart(Window& window, const RECT& rect, bool erase) {
-    const RECT part = Intersect(rect, {0, 0, window.Width(), window.Height()});
+    const RECT part = IntersectRects(rect, {0, 0, window.Width(), window.Height()});
     window.erase = window.erase || erase;
     if (part.right <= part.left || part.bottom <= part.top) return;
     window.invalidRect = window.invalid ? Union(window.invalidRect, part) : part;
@@ -301,7 +287,7 @@ std::optional<WindowSurface> SurfaceOfWindow(HWND handle) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         origin.x += (*it)->rect.left;
         origin.y += (*it)->rect.top;
-        surface.clip = Intersect(surface.clip, {origin.x, origin.y, origin.x + (*it)->Width(), origin.y + (*it)->Height()});
+        surface.clip = IntersectRects(surface.clip, {origin.x, origin.y, origin.x + (*it)->Width(), origin.y + (*it)->Height()});
     }
     surface.origin = origin;
     return surface;
@@ -412,7 +398,7 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::u16string key = layer::Lowered(windowClass->lpszClassName);
+    const std::u16string key = layer::AsciiLowered(windowClass->lpszClassName);
     if (user->classes.count(key)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
@@ -427,13 +413,13 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
-    return className && user->classes.erase(layer::Lowered(className)) ? TRUE : FALSE;
+    return className && user->classes.erase(layer::AsciiLowered(className)) ? TRUE : FALSE;
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     if (!className) return nullptr;
-    const auto found = user->classes.find(layer::Lowered(className));
+    const auto found = user->classes.find(layer::AsciiLowered(className));
     if (found == user->classes.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -631,7 +617,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     for (auto it = user->zOrder.rbegin(); it != user->zOrder.rend(); ++it) {
         const layer::Window* window = Find(*it);
         if (!window || window->destroying) continue;
-        if (className && layer::Lowered(className) != layer::Lowered(window->className)) continue;
+        if (className && layer::AsciiLowered(className) != layer::AsciiLowered(window->className)) continue;
         if (windowName && window->title != windowName) continue;
         return window->handle;
     }
