@@ -21,8 +21,6 @@ int32_t continuousLayout;
 
 namespace {
 
-constexpr int kHeaderHeight = 20;
-constexpr int kFeedStripHeight = 20;
 constexpr int kMinimumLeft = 9;
 constexpr int kMinimumMargin = 2;
 
@@ -33,7 +31,7 @@ POINT GridOrigin(HWND window) {
     GetClientRect(window, &client);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
-    const int strip = continuousLayout ? kFeedStripHeight : 0;
+    const int strip = FeedStripHeight();
     int x0 = (width - gameState.columns * gameState.cellSize) / 2;
     if (x0 < kMinimumLeft) x0 = kMinimumLeft;
     int margin = (height - strip - kHeaderHeight - gameState.rows * gameState.cellSize) / 2;

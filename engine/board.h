@@ -3,6 +3,11 @@
 
 #include "engine/game_state.h"
 
+// The header across the top of the client area, and in the continuous styles the strip at its
+// bottom that previews the feed; the grid lies between them.
+constexpr int kHeaderHeight = 20;
+inline int FeedStripHeight() { return continuousLayout ? 20 : 0; }
+
 // Sets the pixel position of every cell of the active grid from the window's client area.
 void ComputeLayout(HWND window);
 // The cell under a client point of the window; 0 when the point is off the grid.

@@ -104,6 +104,6 @@ void CollapseBoard(HDC surface) {
     CloseColumns(surface);
     const int32_t style = gameState.style;
     if (style == Shift || style == BigShift) SlideRows(surface);
-    if (style == Continuous || style == BigShift) Refill(surface);
+    if (IsContinuousStyle(style)) Refill(surface);
     if (style == BigShift) SlideRows(surface);
 }

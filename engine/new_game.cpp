@@ -8,10 +8,8 @@
 
 namespace {
 
-constexpr int kHeaderHeight = 20;
 constexpr int kClearFromY = 21;  // the header and the separator line under it stay
 constexpr int kSideMargins = 18;
-constexpr int kFeedStripHeight = 20;
 
 int Capped(int count, int limit) { return count > limit ? limit : count; }
 
@@ -37,8 +35,7 @@ void NewGame(HWND window) {
     gameState.colorCount = kColorCount;
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
-    const int strip = continuousLayout ? kFeedStripHeight : 0;
-    gameState.rows = Capped((height - kHeaderHeight - strip) / kCellSize, kMaxRows);
+    gameState.rows = Capped((height - kHeaderHeight - FeedStripHeight()) / kCellSize, kMaxRows);
     gameState.columns = Capped((width - kSideMargins) / kCellSize, kMaxColumns);
     // The device screen is never smaller than 240 x 320, so the main window always holds at
     // least 11 x 11 cells. The floor keeps a smaller window (which the program never makes)

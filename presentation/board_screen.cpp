@@ -16,7 +16,7 @@ constexpr COLORREF kBlack = 0;
 constexpr int kHeaderTextTop = 3;
 constexpr int kSeparatorY = 20;
 constexpr int kFeedLineAbove = 20;
-constexpr int kFeedStripHeight = 17;
+constexpr int kFeedBoxHeight = 17;  // the minis' box, below the feed line
 constexpr int kMiniSize = 14;
 constexpr int kLabelPoints = 9;
 constexpr LONG kStyleNameWeight = 600;
@@ -149,7 +149,7 @@ void DrawFeedPreview(HDC surface) {
     int count = 0;
     for (int e = 0; e < gameState.rows; ++e)
         if (column[e] != kNoColor) ++count;
-    const int top = client.bottom - kFeedStripHeight;
+    const int top = client.bottom - kFeedBoxHeight;
     ClearBox(surface, client.left, top, client.right, client.bottom);
     int x = client.left + (client.right - kMiniSize * count - client.left) / 2;
     for (int e = 0; e < gameState.rows; ++e) {
