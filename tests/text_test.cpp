@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/platform/canvas.h"
 #include "shell/platform/internal.h"
 #include "tests/device_fixture.h"
 
@@ -22,27 +23,7 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 
-// A memory DC drawing into a bitmap whose pixels the test reads directly.
-struct Canvas {
-    Canvas(int width, int height, COLORREF fill = kWhite)
-        : pixels(std::make_shared<layer::Bitmap>(width, height, 32, fill)) {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = layer::AdoptBitmap(pixels);
-        original = SelectObject(dc, bitmap);
-    }
-    ~Canvas() {
-        SelectObject(dc, original);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    std::shared_ptr<layer::Bitmap> pixels;
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ original;
-};
+using layer::Canvas;
 
 // A font made as the game makes them: all zero but the face name, height and weight.
 HFONT MakeFont(LONG height, LONG weight = FW_DONTCARE, const char16_t* face = u"Tahoma") {

@@ -30,6 +30,7 @@
 
 #include "shell/platform.h"
 #include "shell/platform/headless.h"
+#include "shell/platform/canvas.h"
 #include "shell/platform/internal.h"
 
 namespace fs = std::filesystem;
@@ -66,25 +67,7 @@ Linear Mix(const Linear& a, const Linear& b, double t) {
 
 // ----- a memory DC drawing into pixels we can read -----
 
-struct Canvas {
-    Canvas(int width, int height) : pixels(std::make_shared<layer::Bitmap>(width, height, 32, kWhite)) {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = layer::AdoptBitmap(pixels);
-        original = SelectObject(dc, bitmap);
-    }
-    ~Canvas() {
-        SelectObject(dc, original);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    std::shared_ptr<layer::Bitmap> pixels;
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ original;
-};
+using layer::Canvas;
 
 HFONT MakeFont(LONG height) {
     LOGFONTW font{};
