@@ -1,14 +1,23 @@
 #!/usr/bin/env python3
 """Start-up time and memory of the real program, side by side with another desktop game.
 
-Under one Xvfb the two programs are launched in turn, ROUNDS times each (alternating, so the
-machine's load falls on both alike). For each launch: the time from the launch until the
-program's window shows a stable picture (two dumps of the window in a row alike and not
-blank), and the resident memory a moment later. Medians are printed.
+The two programs are launched in turn, ROUNDS times each (alternating, so the machine's load
+falls on both alike), each launch on an Xvfb of its own. The script watches the X server itself,
+through libX11, without starting any helper program while it measures:
+
+  * the time from the launch until the picture that stays first appears in the program's
+    window: the window is read about every millisecond, and the moment its picture last
+    changed counts once it has held, not blank, for a quarter of a second;
+  * the resident memory half a second after that.
+
+Each launch begins once the previous program has ended and the machine has been quiet for a
+moment, as when a player starts a game. Medians are printed, then the ratios.
 
 Usage: startup.py PROGRAM [ROUNDS] [OTHER-COMMAND]
        (OTHER-COMMAND default: /usr/games/sgt-samegame, from Debian's sgt-puzzles)
 """
+import ctypes
+import ctypes.util
 import os
 import shutil
 import statistics
@@ -17,25 +26,140 @@ import sys
 import tempfile
 import time
 
+HELD = 0.25      # seconds a picture must stay unchanged to be the one that stays
+SETTLE = 0.5     # seconds of quiet between one program's end and the next launch
+TIMEOUT = 20     # seconds a launch may take at most
 
-def wait_for_window(pid, deadline):
-    while time.monotonic() < deadline:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                               capture_output=True, text=True).stdout.split()
-        if found:
-            return found[-1]
-        time.sleep(0.002)
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+IS_VIEWABLE = 2
+Z_PIXMAP = 2
+ALL_PLANES = 0xFFFFFFFF
+
+
+class Display:
+    """The few libX11 calls needed to find a program's window and read its picture."""
+
+    def __init__(self, name):
+        library = ctypes.util.find_library("X11")
+        if not library:
+            sys.exit("libX11 is missing")
+        x = self.x = ctypes.CDLL(library)
+        ulong, ptr, integer = ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int
+        x.XOpenDisplay.restype, x.XOpenDisplay.argtypes = ptr, [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype, x.XDefaultRootWindow.argtypes = ulong, [ptr]
+        x.XInternAtom.restype, x.XInternAtom.argtypes = ulong, [ptr, ctypes.c_char_p, integer]
+        x.XQueryTree.argtypes = [ptr, ulong, ctypes.POINTER(ulong), ctypes.POINTER(ulong),
+                                 ctypes.POINTER(ctypes.POINTER(ulong)), ctypes.POINTER(ctypes.c_uint)]
+        x.XGetWindowProperty.argtypes = [ptr, ulong, ulong, ctypes.c_long, ctypes.c_long, integer, ulong,
+                                         ctypes.POINTER(ulong), ctypes.POINTER(integer), ctypes.POINTER(ulong),
+                                         ctypes.POINTER(ulong), ctypes.POINTER(ptr)]
+        x.XGetWindowAttributes.argtypes = [ptr, ulong, ctypes.POINTER(XWindowAttributes)]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ptr, ulong, integer, integer, ctypes.c_uint, ctypes.c_uint, ulong, integer]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        x.XFree.argtypes = [ptr]
+        x.XCloseDisplay.argtypes = [ptr]
+        x.XSetErrorHandler.argtypes = [ptr]
+        # A window may go away between two calls: such errors are expected, not fatal.
+        self.ignore_errors = ctypes.CFUNCTYPE(integer, ptr, ptr)(lambda display, event: 0)
+        x.XSetErrorHandler(ctypes.cast(self.ignore_errors, ptr))
+        deadline = time.monotonic() + 5
+        self.display = x.XOpenDisplay(name.encode())
+        while not self.display and time.monotonic() < deadline:  # the server may still be starting
+            time.sleep(0.01)
+            self.display = x.XOpenDisplay(name.encode())
+        if not self.display:
+            sys.exit(f"the display {name} could not be opened")
+        self.root = x.XDefaultRootWindow(self.display)
+        self.pid_atom = x.XInternAtom(self.display, b"_NET_WM_PID", 0)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def window_of(self, pid):
+        """The viewable top-level window of the process, as (id, width, height), or None."""
+        x, ulong = self.x, ctypes.c_ulong
+        root, parent, count = ulong(), ulong(), ctypes.c_uint()
+        children = ctypes.POINTER(ulong)()
+        if not x.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
+                            ctypes.byref(children), ctypes.byref(count)):
+            return None
+        found = None
+        for i in range(count.value):
+            window = children[i]
+            if self.window_pid(window) != pid:
+                continue
+            attributes = XWindowAttributes()
+            if x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)) and \
+                    attributes.map_state == IS_VIEWABLE:
+                found = (window, attributes.width, attributes.height)
+        if children:
+            x.XFree(children)
+        return found
+
+    def window_pid(self, window):
+        x, ulong = self.x, ctypes.c_ulong
+        kind, size, items, after, value = ulong(), ctypes.c_int(), ulong(), ulong(), ctypes.c_void_p()
+        if x.XGetWindowProperty(self.display, window, self.pid_atom, 0, 1, 0, 0, ctypes.byref(kind),
+                                ctypes.byref(size), ctypes.byref(items), ctypes.byref(after),
+                                ctypes.byref(value)) != 0 or not value.value:
+            return None
+        pid = ctypes.cast(value, ctypes.POINTER(ulong))[0] if items.value == 1 else None
+        x.XFree(value)
+        return pid
+
+    def picture(self, window, width, height):
+        image = self.x.XGetImage(self.display, window, 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
+        if not image:
+            return None
+        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * image.contents.height)
+        self.x.XDestroyImage(image)
+        return data
+
+
+def blank(picture):
+    return len(set(picture[::61])) <= 1
+
+
+def first_stable_picture(display, pid, start):
+    """Seconds from `start` until the picture that stays first showed, or None."""
+    window = None
+    last, since = None, None
+    while time.monotonic() - start < TIMEOUT:
+        if window is None:
+            window = display.window_of(pid)
+        else:
+            picture = display.picture(*window)
+            now = time.monotonic()
+            if picture is None:
+                window, last = None, None  # the window changed: look for it again
+            elif picture != last:
+                last, since = picture, now
+            elif not blank(picture) and now - since >= HELD:
+                return since - start
+        time.sleep(0.001)
     return None
-
-
-def stable_picture(window, deadline):
-    previous = None
-    while time.monotonic() < deadline:
-        dump = subprocess.run(["xwd", "-silent", "-id", window], capture_output=True).stdout
-        if dump and dump == previous and len(set(dump[-4096:])) > 1:
-            return True
-        previous = dump
-    return False
 
 
 def resident_mib(pid):
@@ -46,58 +170,78 @@ def resident_mib(pid):
     return float("nan")
 
 
-def launch(command, env):
+def launch(display, command, env):
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = start + 20
-    window = wait_for_window(process.pid, deadline)
-    ok = window is not None and stable_picture(window, deadline)
-    elapsed = (time.monotonic() - start) * 1000
-    time.sleep(0.5)
-    memory = resident_mib(process.pid)
+    shown = first_stable_picture(display, process.pid, start)
+    memory = None
+    if shown is not None:
+        time.sleep(0.5)
+        memory = resident_mib(process.pid)
     process.kill()
     process.wait()
-    return (elapsed, memory) if ok else None
+    time.sleep(SETTLE)
+    return (shown * 1000, memory) if shown is not None else None
+
+
+def report(name, runs):
+    if not runs:
+        print(f"{name}: no stable window")
+        return None
+    times = statistics.median(r[0] for r in runs)
+    memory = statistics.median(r[1] for r in runs)
+    spread = f"{min(r[0] for r in runs):.0f}-{max(r[0] for r in runs):.0f}"
+    print(f"{name}: {len(runs)} launches, median {times:.0f} ms (range {spread}) to the first stable frame, "
+          f"{memory:.1f} MiB resident")
+    return times, memory
+
+
+class Xvfb:
+    """A display of its own for one launch, started and answering before the clock starts: every
+    program meets a server as fresh as a new desktop session (this server keeps state from one
+    client to the next, e.g. whether its GL works, which would make later launches differ)."""
+
+    def __enter__(self):
+        self.read, write = os.pipe()
+        # One client at a time: the server is not reset when one leaves (it would tell its
+        # display number again, to a pipe nobody reads any more).
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "1024x768x24",
+                                         "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        self.name = ":" + os.read(self.read, 16).decode().strip()
+        self.display = Display(self.name)
+        return self
+
+    def __exit__(self, *exception):
+        self.display.close()
+        self.process.terminate()  # it then takes its socket and lock file away
+        self.process.wait()
+        os.close(self.read)
 
 
 def main():
-    program = sys.argv[1]
+    program = os.path.abspath(sys.argv[1])
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     other = sys.argv[3].split() if len(sys.argv) > 3 else ["/usr/games/sgt-samegame"]
-    for tool in ("Xvfb", "xdotool", "xwd"):
-        if not shutil.which(tool):
-            sys.exit(f"{tool} is missing")
+    if not shutil.which("Xvfb"):
+        sys.exit("Xvfb is missing")
     work = tempfile.mkdtemp(prefix="globbolino-startup.")
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    display = os.read(read, 16).decode().strip()
-    os.environ["DISPLAY"] = f":{display}"  # for xdotool and xwd too
-    env = dict(os.environ, GLOBBOLINO_HOME=os.path.join(work, "home"),
-               GLOBBOLINO_SCALE="2", SDL_AUDIODRIVER="dummy", HOME=work)
+    env = dict(os.environ, GLOBBOLINO_HOME=os.path.join(work, "home"), GLOBBOLINO_SCALE="2",
+               SDL_AUDIODRIVER="dummy", HOME=work)
     results = {"globbolino": [], "other": []}
     try:
         for _ in range(rounds):
-            for name, command in (("globbolino", [program]), ("other", other)):
-                measured = launch(command, env)
+            for key, command in (("globbolino", [program]), ("other", other)):
+                with Xvfb() as server:
+                    measured = launch(server.display, command, dict(env, DISPLAY=server.name))
                 if measured:
-                    results[name].append(measured)
+                    results[key].append(measured)
     finally:
-        xvfb.kill()
         shutil.rmtree(work, ignore_errors=True)
-    for name, command in (("globbolino", program), ("other", " ".join(other))):
-        runs = results[name]
-        if not runs:
-            print(f"{command}: no stable window")
-            continue
-        times = statistics.median(r[0] for r in runs)
-        memory = statistics.median(r[1] for r in runs)
-        print(f"{command}: {len(runs)} launches, median {times:.0f} ms to a stable window, {memory:.1f} MiB resident")
-    if results["globbolino"] and results["other"]:
-        ratio_time = statistics.median(r[0] for r in results["globbolino"]) / statistics.median(r[0] for r in results["other"])
-        ratio_memory = statistics.median(r[1] for r in results["globbolino"]) / statistics.median(r[1] for r in results["other"])
-        print(f"globbolino / other: {ratio_time:.2f} of the time, {ratio_memory:.2f} of the memory")
+    ours = report(program, results["globbolino"])
+    theirs = report(" ".join(other), results["other"])
+    if ours and theirs:
+        print(f"globbolino / other: {ours[0] / theirs[0]:.2f} of the time, {ours[1] / theirs[1]:.2f} of the memory")
 
 
 if __name__ == "__main__":

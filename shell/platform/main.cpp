@@ -27,28 +27,38 @@ bool InvisibleDisplay() {
     return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
-// The game reads no typed text, so the desktop's input method is opened in the plain C locale
-// while SDL starts: it then skips parsing the locale's whole table of compose sequences, which
-// is a good part of the start-up time. Keys (F1) are read the same in any locale.
-class PlainLocaleWhileStarting {
+// Sets an environment variable while SDL starts and puts it back afterwards, so that programs
+// the game starts later (the help viewer) see the desktop's own environment.
+class SetWhileStarting {
 public:
-    PlainLocaleWhileStarting() {
-        if (const char* value = std::getenv("LC_ALL")) saved = value;
-        setenv("LC_ALL", "C", 1);
+    SetWhileStarting(const char* variable, const char* value) : variable(variable) {
+        if (const char* old = std::getenv(variable)) saved = old;
+        setenv(variable, value, 1);
     }
-    ~PlainLocaleWhileStarting() {
+    ~SetWhileStarting() {
         if (saved)
-            setenv("LC_ALL", saved->c_str(), 1);
+            setenv(variable, saved->c_str(), 1);
         else
-            unsetenv("LC_ALL");
+            unsetenv(variable);
     }
+    SetWhileStarting(const SetWhileStarting&) = delete;
+    SetWhileStarting& operator=(const SetWhileStarting&) = delete;
 
 private:
+    const char* variable;
     std::optional<std::string> saved;
 };
 
 int StartSdl() {
-    PlainLocaleWhileStarting plainLocale;
+    // The game reads no typed text, so the desktop's input method is opened in the plain C
+    // locale: it then skips parsing the locale's whole table of compose sequences, which is a
+    // good part of the start-up time. Keys (F1) are read the same in any locale.
+    SetWhileStarting plainLocale("LC_ALL", "C");
+    // For the same reason SDL's bridge to the input-method service needs no session bus. Where
+    // the desktop has none (a display of its own, a remote one), D-Bus would fork and try to
+    // start one for it; an address it cannot use makes it give up at once instead.
+    std::optional<SetWhileStarting> noBusLaunch;
+    if (!Set("DBUS_SESSION_BUS_ADDRESS")) noBusLaunch.emplace("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -60,6 +70,8 @@ int NoDisplay(const char* why) {
 }  // namespace
 
 int main() {
+    // Fonts are found while the display opens; both take several milliseconds.
+    layer::StartTextService();
     // The screen goes to SDL's window surface in memory: no GPU driver is loaded for it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A game that waits for a tap should not keep the desktop from blanking or locking.

@@ -9,7 +9,10 @@
 //
 // FreeType and fontconfig start with the first text call, not with the device, and stay for the
 // process: faces are opened once per file and index, and glyph bitmaps are kept per face, size,
-// boldness and glyph, since a repaint draws the same few strings again and again.
+// boldness and glyph, since a repaint draws the same few strings again and again. The program
+// on the desktop has them start on a thread of their own while the display opens (reading
+// fontconfig's configuration is the longest single step of a start); the first text call then
+// waits for that thread.
 //
 // Metrics follow the platform's rules: a font's cell is its ascent plus descent, taken from the
 // face's Windows metrics (OS/2 usWinAscent and usWinDescent); a negative height asks for the em
@@ -27,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -347,8 +351,14 @@ std::unique_ptr<TextService>& ServiceSlot() {
     return service;
 }
 
+std::future<std::unique_ptr<TextService>>& Starting() {
+    static std::future<std::unique_ptr<TextService>> starting;
+    return starting;
+}
+
 TextService& Service() {
     std::unique_ptr<TextService>& service = ServiceSlot();
+    if (!service && Starting().valid()) service = Starting().get();
     if (!service) service = std::make_unique<TextService>();
     return *service;
 }
@@ -575,7 +585,15 @@ std::vector<Line> LinesOf(TextService& service, const Font& font, std::u16string
 
 }  // namespace
 
-void ResetTextService() { ServiceSlot().reset(); }
+void StartTextService() {
+    if (ServiceSlot() || Starting().valid()) return;
+    Starting() = std::async(std::launch::async, [] { return std::make_unique<TextService>(); });
+}
+
+void ResetTextService() {
+    if (Starting().valid()) Starting().get();
+    ServiceSlot().reset();
+}
 
 }  // namespace layer
 
