@@ -10,9 +10,10 @@
 // FreeType and fontconfig start with the first text call, not with the device, and stay for the
 // process: faces are opened once per file and index, and glyph bitmaps are kept per face, size,
 // boldness and glyph, since a repaint draws the same few strings again and again. The program
-// on the desktop has them start on a thread of their own while the display opens (reading
-// fontconfig's configuration is the longest single step of a start); the first text call then
-// waits for that thread.
+// on the desktop has them start on a thread of their own while the display opens, the default
+// face opened and hinted once (reading fontconfig's configuration and setting up the hinting
+// of a Chinese face are the longest steps of a start); the first text call then waits for that
+// thread.
 //
 // Metrics follow the platform's rules: a font's cell is its ascent plus descent, taken from the
 // face's Windows metrics (OS/2 usWinAscent and usWinDescent); a negative height asks for the em
@@ -133,6 +134,11 @@ public:
         if (fonts_.size() >= kMaxFonts) fonts_.clear();
         return fonts_.emplace(key, Resolve(std::get<0>(key), bold, asked)).first->second;
     }
+
+    // Opens the device's default face and draws glyphs with it once: FreeType looks through a
+    // whole face the first time it hints one of its glyphs, which takes milliseconds for a
+    // Chinese face.
+    void Prepare() { GlyphOf(FontOf(LOGFONTW{}), kChineseProbe); }
 
     // The glyph for a character in a font; null when the font has no face. The glyph stays
     // valid until the next call.
@@ -587,7 +593,11 @@ std::vector<Line> LinesOf(TextService& service, const Font& font, std::u16string
 
 void StartTextService() {
     if (ServiceSlot() || Starting().valid()) return;
-    Starting() = std::async(std::launch::async, [] { return std::make_unique<TextService>(); });
+    Starting() = std::async(std::launch::async, [] {
+        auto service = std::make_unique<TextService>();
+        service->Prepare();
+        return service;
+    });
 }
 
 void ResetTextService() {
