@@ -6,8 +6,8 @@ falls on both alike), each launch on an Xvfb of its own. The script watches the 
 through libX11, without starting any helper program while it measures:
 
   * the time from the launch until the picture that stays first appears in the program's
-    window: the window is read about every millisecond, and the moment its picture last
-    changed counts once it has held, not blank, for a quarter of a second;
+    window: the window is read over and over (a millisecond apart), and the moment its
+    picture last changed counts once it has held, not blank, for a quarter of a second;
   * the resident memory half a second after that.
 
 Each launch begins once the previous program has ended and the machine has been quiet for a
@@ -150,13 +150,15 @@ def first_stable_picture(display, pid, start):
         if window is None:
             window = display.window_of(pid)
         else:
+            # The server reads the window as it gets the request: a picture that differs from
+            # the last one was there by the moment the request went out.
+            asked = time.monotonic()
             picture = display.picture(*window)
-            now = time.monotonic()
             if picture is None:
                 window, last = None, None  # the window changed: look for it again
             elif picture != last:
-                last, since = picture, now
-            elif not blank(picture) and now - since >= HELD:
+                last, since = picture, asked
+            elif not blank(picture) and asked - since >= HELD:
                 return since - start
         time.sleep(0.001)
     return None
