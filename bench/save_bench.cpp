@@ -1,6 +1,6 @@
 // Saving the state file against writing the same 13312 bytes by hand into the same folder: a
-// bare write made durable with fsync, and the same write with the rename over the old file and
-// the folder's sync that make a save all-or-nothing.
+// bare write made durable with fsync; the same write renamed over the old file, as a save does;
+// and that with the folder's sync as well, which a save does not wait for.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,6 +39,18 @@ void BareWriteAndSync(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kStateFileSize);
 }
 BENCHMARK(BareWriteAndSync)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BareWriteSyncAndRename(benchmark::State& state) {
+    bench::Screen screen(240, 268);
+    std::filesystem::create_directories(Folder());
+    const std::vector<char> bytes(kStateFileSize, 'x');
+    const std::filesystem::path temporary = Folder() / "bare.dat.new", file = Folder() / "bare.dat";
+    for (auto _ : state)
+        if (!WriteAndSync(temporary, bytes) || rename(temporary.c_str(), file.c_str()) != 0)
+            state.SkipWithError("the write failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kStateFileSize);
+}
+BENCHMARK(BareWriteSyncAndRename)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BareWriteRenameAndSyncFolder(benchmark::State& state) {
     bench::Screen screen(240, 268);

@@ -11,8 +11,11 @@
 namespace {
 
 const WCHAR kStatePath[] = u"\\Windows\\Globbolino.dat";
-// A save writes here first and then renames it over the state file, so the file is always
-// either the old state or the new one, whole, whatever stops the program in between.
+// A save writes here first, flushes it to the disk, and then renames it over the state file, so
+// the file is always either the old state or the new one, whole, whatever stops the program in
+// between. The rename is not waited for: a power cut right after a save may find the state of
+// the change before, never a mixed or empty file. A save follows every tap, and waiting for the
+// folder as well would make it cost half as much again.
 const WCHAR kSavingPath[] = u"\\Windows\\Globbolino.dat.new";
 
 constexpr UINT kColorSetName = 124;  // "彩色"
@@ -128,11 +131,6 @@ void KeepOptionsInRange() {
     options.customSetPath[MAX_PATH - 1] = 0;
 }
 
-bool WriteBlock(HANDLE file, const Block& block) {
-    DWORD written = 0;
-    return WriteFile(file, block.record, block.size, &written, nullptr) && written == block.size;
-}
-
 }  // namespace
 
 void LoadState() {
@@ -162,13 +160,19 @@ void LoadState() {
 }
 
 void SaveState() {
+    // The records go out back to back in one write.
+    static uint8_t bytes[kStateFileSize];
+    DWORD size = 0;
+    for (const Block& block : kBlocks) {
+        std::memcpy(bytes + size, block.record, block.size);
+        size += block.size;
+    }
     HANDLE file = CreateFileW(kSavingPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
-    bool saved = true;
-    for (const Block& block : kBlocks) saved = saved && WriteBlock(file, block);
-    saved = saved && FlushFileBuffers(file);
+    DWORD written = 0;
+    const bool saved = WriteFile(file, bytes, size, &written, nullptr) && written == size && FlushFileBuffers(file);
     CloseHandle(file);
-    if (!saved || !MoveFileExW(kSavingPath, kStatePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!saved || !MoveFileExW(kSavingPath, kStatePath, MOVEFILE_REPLACE_EXISTING))
         DeleteFileW(kSavingPath);
 }
 
