@@ -226,8 +226,10 @@ struct TextDc {
 // Nothing for a handle that is no DC.
 std::optional<TextDc> TextDcOf(HDC dc);
 
-// Starts fontconfig and FreeType on a thread of their own; the first text call waits for them.
+// Starts fontconfig and FreeType on a thread of their own, to be waited for before anything
+// else changes the environment; the first text call waits for them too.
 void StartTextService();
+void WaitForTextService();
 // Forgets every face and glyph and lets go of FreeType and fontconfig; the next text call
 // starts them anew (and reads fontconfig's configuration again). Fonts stay valid. A fresh
 // device keeps them, as they are the process's and costly to start.

@@ -49,17 +49,23 @@ private:
     std::optional<std::string> saved;
 };
 
-int StartSdl() {
+// SDL and the fonts start side by side (each takes several milliseconds). Both read the
+// environment, so what is set for SDL's start is put back only once both are done.
+int StartSdlAndFonts() {
     // The game reads no typed text, so the desktop's input method is opened in the plain C
     // locale: it then skips parsing the locale's whole table of compose sequences, which is a
-    // good part of the start-up time. Keys (F1) are read the same in any locale.
+    // good part of the start-up time. Keys (F1) are read the same in any locale. Fonts are
+    // matched by the language the game asks for, not by the locale.
     SetWhileStarting plainLocale("LC_ALL", "C");
     // For the same reason SDL's bridge to the input-method service needs no session bus. Where
     // the desktop has none (a display of its own, a remote one), D-Bus would fork and try to
     // start one for it; an address it cannot use makes it give up at once instead.
     std::optional<SetWhileStarting> noBusLaunch;
     if (!Set("DBUS_SESSION_BUS_ADDRESS")) noBusLaunch.emplace("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    layer::StartTextService();
+    const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    layer::WaitForTextService();
+    return started;
 }
 
 int NoDisplay(const char* why) {
@@ -70,8 +76,6 @@ int NoDisplay(const char* why) {
 }  // namespace
 
 int main() {
-    // Fonts are found while the display opens; both take several milliseconds.
-    layer::StartTextService();
     // The screen goes to SDL's window surface in memory: no GPU driver is loaded for it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A game that waits for a tap should not keep the desktop from blanking or locking.
@@ -84,7 +88,7 @@ int main() {
         if (!Set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (!Set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     }
-    if (StartSdl() != 0) {
+    if (StartSdlAndFonts() != 0) {
         const std::string why = SDL_GetError();
         return NoDisplay((Set("DISPLAY") ? why + " (DISPLAY=" + std::getenv("DISPLAY") + ")" : why).c_str());
     }

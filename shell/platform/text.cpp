@@ -12,8 +12,8 @@
 // boldness and glyph, since a repaint draws the same few strings again and again. The program
 // on the desktop has them start on a thread of their own while the display opens, the default
 // face opened and hinted once (reading fontconfig's configuration and setting up the hinting
-// of a Chinese face are the longest steps of a start); the first text call then waits for that
-// thread.
+// of a Chinese face are the longest steps of a start), and waits for that thread before it
+// goes on.
 //
 // Metrics follow the platform's rules: a font's cell is its ascent plus descent, taken from the
 // face's Windows metrics (OS/2 usWinAscent and usWinDescent); a negative height asks for the em
@@ -363,8 +363,8 @@ std::future<std::unique_ptr<TextService>>& Starting() {
 }
 
 TextService& Service() {
+    WaitForTextService();
     std::unique_ptr<TextService>& service = ServiceSlot();
-    if (!service && Starting().valid()) service = Starting().get();
     if (!service) service = std::make_unique<TextService>();
     return *service;
 }
@@ -600,8 +600,12 @@ void StartTextService() {
     });
 }
 
+void WaitForTextService() {
+    if (Starting().valid()) ServiceSlot() = Starting().get();
+}
+
 void ResetTextService() {
-    if (Starting().valid()) Starting().get();
+    WaitForTextService();
     ServiceSlot().reset();
 }
 
