@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Start-up time and memory of the real program, side by side with another desktop game.
 
-The two programs are launched in turn, ROUNDS times each (alternating, so the machine's load
-falls on both alike), each launch on an Xvfb of its own. The script watches the X server itself,
+The programs are launched in turn, ROUNDS times each (alternating, so the machine's load falls
+on all alike), each launch on an Xvfb of its own: the game with the handheld's 11 x 12 board,
+the game with the largest board, 22 x 22, and the other game. The script watches the X server itself,
 through libX11, without starting any helper program while it measures:
 
   * the time from the launch until the picture that stays first appears in the program's
@@ -228,22 +229,33 @@ def main():
     if not shutil.which("Xvfb"):
         sys.exit("Xvfb is missing")
     work = tempfile.mkdtemp(prefix="globbolino-startup.")
-    env = dict(os.environ, GLOBBOLINO_HOME=os.path.join(work, "home"), GLOBBOLINO_SCALE="2",
-               SDL_AUDIODRIVER="dummy", HOME=work)
-    results = {"globbolino": [], "other": []}
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", HOME=work)
+    # The handheld's screen zoomed twice (an 11 x 12 board), and a screen twice as large shown
+    # as it is (22 x 22): windows of about the same size, four times the board. Each keeps its
+    # own device tree, so from the second launch on it resumes the game it saved.
+    launches = {
+        "globbolino, 11 x 12 board": ([program], {"GLOBBOLINO_SCALE": "2"}),
+        "globbolino, 22 x 22 board": ([program], {"GLOBBOLINO_SCALE": "1", "GLOBBOLINO_SCREEN": "480x692"}),
+        " ".join(other): (other, {}),
+    }
+    results = {name: [] for name in launches}
     try:
         for _ in range(rounds):
-            for key, command in (("globbolino", [program]), ("other", other)):
+            for name, (command, settings) in launches.items():
+                home = os.path.join(work, str(list(launches).index(name)))
                 with Xvfb() as server:
-                    measured = launch(server.display, command, dict(env, DISPLAY=server.name))
+                    measured = launch(server.display, command,
+                                      dict(env, GLOBBOLINO_HOME=home, DISPLAY=server.name, **settings))
                 if measured:
-                    results[key].append(measured)
+                    results[name].append(measured)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    ours = report(program, results["globbolino"])
-    theirs = report(" ".join(other), results["other"])
-    if ours and theirs:
-        print(f"globbolino / other: {ours[0] / theirs[0]:.2f} of the time, {ours[1] / theirs[1]:.2f} of the memory")
+    medians = {name: report(name, runs) for name, runs in results.items()}
+    theirs = medians[" ".join(other)]
+    for name in list(launches)[:2]:
+        ours = medians[name]
+        if ours and theirs:
+            print(f"{name} / other: {ours[0] / theirs[0]:.2f} of the time, {ours[1] / theirs[1]:.2f} of the memory")
 
 
 if __name__ == "__main__":
