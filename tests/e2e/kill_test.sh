@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Kills the real program with SIGKILL at random moments while it is being played, again and
 # again. After every kill the state file must be whole (a complete, sound save: never cut
-# short, never mixed) and the next start must take it up and play on.
+# short, never mixed), it must be one of the states the game saved (a watcher notes each one
+# as it lands), and the next start must take it up and play on.
 #
 # Usage: kill_test.sh PATH-TO-PROGRAM [KILLS, default 20]
 # Exits 77 (skipped) when Xvfb, xdotool or python3 is missing.
@@ -16,12 +17,15 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/globbolino-kill.XXXXXX")
 home="$work/home"
-mkdir -p "$home"
+mkdir -p "$home/Windows"
 state="$home/Windows/Globbolino.dat"
+saved="$work/saved"
 pid=
 xvfb=
+watcher=
 cleanup() {
     [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
     [ "${keep:-0}" = 1 ] || rm -rf "$work"
@@ -34,6 +38,17 @@ fail() {
 }
 done_kills=0
 
+# The state file must be one of the saved states: the watcher may still be reading the last one.
+check_saved() {
+    local current
+    current=$(sha256sum "$state" | cut -d' ' -f1)
+    for _ in $(seq 50); do
+        grep -qx "$current" "$saved" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -42,6 +57,11 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # Paced drawing, as a player sees it: kills land in the middle of collapses too.
 export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=1 SDL_AUDIODRIVER=dummy
 unset GLOBBOLINO_PACING
+
+python3 "$here/watch_saves.py" "$home/Windows" Globbolino.dat "$saved" &
+watcher=$!
+for _ in $(seq 100); do [ -s "$saved" ] && break; sleep 0.1; done
+[ -s "$saved" ] || fail "the watcher of saves did not start"
 
 RANDOM=${KILL_TEST_SEED:-4242}
 for round in $(seq "$kills"); do
@@ -67,6 +87,7 @@ for round in $(seq "$kills"); do
     pid=
     done_kills=$round
     why=$(python3 "$here/check_state_file.py" "$state") || fail "the state file is not whole: $why"
+    check_saved || fail "the state file is none of the states the game saved"
 done
 
 # The game takes the last file up and plays on: a new start shows its window and can save.
@@ -80,4 +101,5 @@ status=$?
 pid=
 [ "$status" = 0 ] || fail "the last start ended with $status"
 why=$(python3 "$here/check_state_file.py" "$state") || fail "the state file is not whole at the end: $why"
-echo "PASS: $kills kills, the state file whole after each"
+check_saved || fail "the state file at the end is none of the states the game saved"
+echo "PASS: $kills kills, the state file whole and one of the saved states after each ($(sort -u "$saved" | grep -cv watching) states saved)"
