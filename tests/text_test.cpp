@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/platform/canvas.h"
@@ -125,13 +126,16 @@ TEST_F(Text, ChineseTextInksInsideItsCellInTheTextColour) {
     EXPECT_TRUE(solid);
     EXPECT_TRUE(partial);
 
-    // Drawn again from the cached glyphs, and after the service started anew, the same pixels.
+    // Drawn again from the cached glyphs, after the service started anew with the first call,
+    // and after it started on a thread of its own as the desktop program starts it: the same
+    // pixels.
     const std::vector<COLORREF> first = canvas.pixels->pixels;
-    for (bool restart : {false, true}) {
-        if (restart) layer::ResetTextService();
+    for (const char* start : {"cached", "restarted", "started on its own thread"}) {
+        if (start != std::string_view("cached")) layer::ResetTextService();
+        if (start == std::string_view("started on its own thread")) layer::StartTextService();
         std::fill(canvas.pixels->pixels.begin(), canvas.pixels->pixels.end(), kWhite);
         Draw(canvas.dc, 10, 5, u"得分:");
-        EXPECT_EQ(canvas.pixels->pixels, first) << (restart ? "restarted" : "cached");
+        EXPECT_EQ(canvas.pixels->pixels, first) << start;
     }
 }
 

@@ -34,6 +34,7 @@
 #include <future>
 #include <map>
 #include <string_view>
+#include <system_error>
 #include <tuple>
 #include <unordered_map>
 
@@ -593,11 +594,15 @@ std::vector<Line> LinesOf(TextService& service, const Font& font, std::u16string
 
 void StartTextService() {
     if (ServiceSlot() || Starting().valid()) return;
-    Starting() = std::async(std::launch::async, [] {
-        auto service = std::make_unique<TextService>();
-        service->Prepare();
-        return service;
-    });
+    try {
+        Starting() = std::async(std::launch::async, [] {
+            auto service = std::make_unique<TextService>();
+            service->Prepare();
+            return service;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first text call starts the service.
+    }
 }
 
 void WaitForTextService() {
