@@ -71,8 +71,10 @@ struct Font {
     FaceFile* fallback = nullptr;  // the Chinese face, for characters the face lacks
     FT_F26Dot6 size = 0;           // the em, 26.6 pixels
     bool embolden = false;
+    double pixels = 0;             // the em, unrounded
     int ascent = 0, descent = 0, internalLeading = 0;
-    int aveCharWidth = 0, maxCharWidth = 0;
+    int aveCharWidth = -1;  // worked out the first time it is asked for; -1 until then
+    int maxCharWidth = 0;
     int Height() const { return ascent + descent; }
 };
 
@@ -128,12 +130,26 @@ public:
     TextService(const TextService&) = delete;
     TextService& operator=(const TextService&) = delete;
 
-    const Font& FontOf(const LOGFONTW& asked) {
-        const bool bold = asked.lfWeight >= FW_SEMIBOLD;
-        const auto key = std::make_tuple(FaceNameOf(asked), bold, asked.lfHeight);
-        if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
-        if (fonts_.size() >= kMaxFonts) fonts_.clear();
-        return fonts_.emplace(key, Resolve(std::get<0>(key), bold, asked)).first->second;
+    const Font& FontOf(const LOGFONTW& asked) { return Entry(asked); }
+
+    // The average width as the platform's dialogs take it: the mean advance of the Latin
+    // letters, rounded. A Chinese face's own average (OS/2 xAvgCharWidth) is near an em, which
+    // would make every dialog twice as wide as it was drawn. It takes drawing 52 glyphs, so it
+    // is worked out only for the fonts whose metrics are asked for.
+    int AverageCharWidth(const LOGFONTW& asked) {
+        Font& font = Entry(asked);
+        if (font.aveCharWidth >= 0) return font.aveCharWidth;
+        long long letters = 0, total = 0;
+        for (char32_t c = U'A'; c <= U'z'; c = c == U'Z' ? U'a' : c + 1) {
+            if (!font.face || FT_Get_Char_Index(font.face->face, c) == 0) continue;
+            if (const Glyph* glyph = GlyphOf(font, c)) {
+                total += glyph->advance;
+                ++letters;
+            }
+        }
+        font.aveCharWidth = letters > 0 ? static_cast<int>((total * 2 / letters + 1) / 2)
+                                        : static_cast<int>(std::lround(font.pixels / 2));
+        return font.aveCharWidth;
     }
 
     // Opens the device's default face and draws glyphs with it once: FreeType looks through a
@@ -166,6 +182,14 @@ public:
     }
 
 private:
+    Font& Entry(const LOGFONTW& asked) {
+        const bool bold = asked.lfWeight >= FW_SEMIBOLD;
+        const auto key = std::make_tuple(FaceNameOf(asked), bold, asked.lfHeight);
+        if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
+        if (fonts_.size() >= kMaxFonts) fonts_.clear();
+        return fonts_.emplace(key, Resolve(std::get<0>(key), bold, asked)).first->second;
+    }
+
     FaceFile* Open(const std::string& file, int index) {
         auto& slot = files_[{file, index}];
         if (!slot) {
@@ -259,22 +283,9 @@ private:
             font.ascent = static_cast<int>(std::lround(up * pixels / em));
             font.descent = static_cast<int>(std::lround(down * pixels / em));
         }
+        font.pixels = pixels;
         font.size = std::max<FT_F26Dot6>(64, std::lround(pixels * 64));
         font.internalLeading = std::max(0, font.Height() - static_cast<int>(std::lround(pixels)));
-
-        // The average width as the platform's dialogs take it: the mean advance of the Latin
-        // letters, rounded. A Chinese face's own average (OS/2 xAvgCharWidth) is near an em,
-        // which would make every dialog twice as wide as it was drawn.
-        long long letters = 0, total = 0;
-        for (char32_t c = U'A'; c <= U'z'; c = c == U'Z' ? U'a' : c + 1) {
-            if (FT_Get_Char_Index(face, c) == 0) continue;
-            if (const Glyph* glyph = GlyphOf(font, c)) {
-                total += glyph->advance;
-                ++letters;
-            }
-        }
-        font.aveCharWidth = letters > 0 ? static_cast<int>((total * 2 / letters + 1) / 2)
-                                        : static_cast<int>(std::lround(pixels / 2));
         font.maxCharWidth = static_cast<int>(std::lround(face->max_advance_width * pixels / em +
                                                          (font.embolden ? BoldStrength(font.size) / 64.0 : 0)));
         return font;
@@ -740,14 +751,15 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
     const std::optional<TextDc> found = TextDcOf(dc);
     if (!found || !metrics) return FALSE;
     *metrics = TEXTMETRICW{};
-    const Font& font = Service().FontOf(found->font);
+    TextService& service = Service();
+    const Font& font = service.FontOf(found->font);
     if (!font.face) return FALSE;
     metrics->tmHeight = font.Height();
     metrics->tmAscent = font.ascent;
     metrics->tmDescent = font.descent;
     metrics->tmInternalLeading = font.internalLeading;
     metrics->tmExternalLeading = 0;
-    metrics->tmAveCharWidth = font.aveCharWidth;
+    metrics->tmAveCharWidth = service.AverageCharWidth(found->font);
     metrics->tmMaxCharWidth = font.maxCharWidth;
     metrics->tmWeight = found->font.lfWeight > 0 ? found->font.lfWeight : FW_NORMAL;  // as asked
     metrics->tmOverhang = 0;
