@@ -183,6 +183,9 @@ public:
     virtual void Wait(std::optional<uint64_t> deadline) = 0;
     // Drawing happened; the backend may show it.
     virtual void Drew() = 0;
+    // The program runs as the device's only copy and will show its screen: a backend with a
+    // desktop window may open it now, so that the desktop maps it while the game starts.
+    virtual void OpenEarly() {}
     // Whether sounds reach the host's audio device and programs are started on the host;
     // the headless device only records them.
     virtual bool UsesHost() const = 0;

@@ -49,9 +49,12 @@ private:
     std::optional<std::string> saved;
 };
 
-// SDL and the fonts start side by side (each takes several milliseconds). Both read the
-// environment, so what is set for SDL's start is put back only once both are done.
-int StartSdlAndFonts() {
+// Everything before the game runs: SDL, the device and the fonts. The fonts start on a thread
+// of their own (fontconfig reads its whole configuration, which takes several milliseconds)
+// while SDL opens the display and, for the device's only copy, the window. Both read the
+// environment, so what is set for SDL's start is put back only once both are done. Returns
+// why no display could be opened, or nothing.
+std::optional<std::string> StartDesktop() {
     // The game reads no typed text, so the desktop's input method is opened in the plain C
     // locale: it then skips parsing the locale's whole table of compose sequences, which is a
     // good part of the start-up time. Keys (F1) are read the same in any locale. Fonts are
@@ -63,9 +66,20 @@ int StartSdlAndFonts() {
     std::optional<SetWhileStarting> noBusLaunch;
     if (!Set("DBUS_SESSION_BUS_ADDRESS")) noBusLaunch.emplace("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     layer::StartTextService();
-    const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    std::optional<std::string> failed;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        const std::string why = SDL_GetError();
+        failed = Set("DISPLAY") ? why + " (DISPLAY=" + std::getenv("DISPLAY") + ")" : why;
+    } else if (InvisibleDisplay()) {
+        SDL_Quit();
+        failed = "no desktop display answered";
+    } else {
+        layer::ResetDevice();
+        // A later copy on the same tree leaves it to the game to find the first copy's window.
+        if (layer::ClaimDevice()) layer::CurrentBackend().OpenEarly();
+    }
     layer::WaitForTextService();
-    return started;
+    return failed;
 }
 
 int NoDisplay(const char* why) {
@@ -88,17 +102,7 @@ int main() {
         if (!Set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (!Set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     }
-    if (StartSdlAndFonts() != 0) {
-        const std::string why = SDL_GetError();
-        return NoDisplay((Set("DISPLAY") ? why + " (DISPLAY=" + std::getenv("DISPLAY") + ")" : why).c_str());
-    }
-    if (InvisibleDisplay()) {
-        SDL_Quit();
-        return NoDisplay("no desktop display answered");
-    }
-    layer::ResetDevice();
-    // A later copy on the same tree leaves it to the game to find the first copy's window.
-    layer::ClaimDevice();
+    if (const std::optional<std::string> why = StartDesktop()) return NoDisplay(why->c_str());
     WCHAR noArguments[] = u"";
     const int code = WinMain(GetModuleHandleW(nullptr), nullptr, noArguments, SW_SHOW);
     SDL_Quit();

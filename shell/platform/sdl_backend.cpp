@@ -2,8 +2,9 @@
 //
 // The composed screen is zoomed by a whole number onto SDL's window surface: no renderer and
 // no OpenGL driver is loaded, which keeps start-up quick and the process small. The window is
-// made when the program first shows something, so a later copy that only hands over to the
-// running one never opens a window.
+// opened as soon as the program holds its device tree, while the fonts are still being found,
+// and shows the border grey until the game's first screen is drawn; a later copy that only
+// hands over to the running one never opens a window.
 //
 // The screen is shown when the message loop waits, before and during Sleep, and while a long
 // run of drawing goes on, at display rate. Drawing on a window is paced: each drawing call
@@ -250,6 +251,16 @@ public:
         }
     }
 
+    void OpenEarly() override {
+        if (!EnsureWindow()) return;
+        // The first fill and show of the surface take a few milliseconds (its memory is made
+        // ready on both sides); they are done here rather than with the game's first screen.
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return;
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
+        SDL_UpdateWindowSurface(window);
+    }
+
     void Drew() override {
         const Clock::time_point now = Clock::now();
         // The first screen is drawn at full speed; pacing starts once the program has shown it.
@@ -260,7 +271,8 @@ public:
                 return;
             }
         }
-        if (window && now - lastPresent >= kFrameInterval) {
+        // Until the program first waits or sleeps, its first screen is still being drawn.
+        if (screenShown && now - lastPresent >= kFrameInterval) {
             Present(false);
             PumpWhileBusy();
         }
@@ -300,6 +312,7 @@ private:
     void Present(bool whole) {
         if (!EnsureWindow()) return;
         lastPresent = Clock::now();
+        screenShown = true;
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (!surface) return;
         const Bitmap& screen = ComposeScreen();
@@ -461,6 +474,7 @@ private:
     bool windowFailed = false;
     bool closePending = false;
     bool waited = false;  // the program's loop has waited once: its first screen is up
+    bool screenShown = false;  // the screen has been shown in the window once
     Clock::time_point lastPresent{};
     Clock::time_point pacedUntil{};
 
