@@ -226,8 +226,9 @@ def main():
     program = os.path.abspath(sys.argv[1])
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     other = sys.argv[3].split() if len(sys.argv) > 3 else ["/usr/games/sgt-samegame"]
-    if not shutil.which("Xvfb"):
-        sys.exit("Xvfb is missing")
+    for needed in ("Xvfb", other[0]):
+        if not shutil.which(needed):
+            sys.exit(f"{needed} is missing: bash tools/deps.sh bench installs what this script needs")
     work = tempfile.mkdtemp(prefix="globbolino-startup.")
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", HOME=work)
     # The handheld's screen zoomed twice (an 11 x 12 board), and a screen twice as large shown

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a purpose: "play" (build and run the
-# game), "test" (build and run every test) or "fuzz" (build and run the fuzz targets). Uses sudo when not run as root.
+# game), "test" (build and run every test), "fuzz" (build and run the fuzz targets) or "bench"
+# (the benchmarks and the start-up script, with the game it is compared with). Uses sudo when
+# not run as root.
 set -euo pipefail
 
 play_packages=(g++ make cmake llvm libsdl2-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei)
 test_packages=("${play_packages[@]}" libgtest-dev xvfb xdotool imagemagick)
 
 fuzz_packages=("${play_packages[@]}" clang libclang-rt-14-dev)
+bench_packages=("${play_packages[@]}" libbenchmark-dev xvfb sgt-puzzles)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   fuzz) wanted=("${fuzz_packages[@]}") ;;
-  *) echo "usage: $0 play|test|fuzz" >&2; exit 2 ;;
+  bench) wanted=("${bench_packages[@]}") ;;
+  *) echo "usage: $0 play|test|fuzz|bench" >&2; exit 2 ;;
 esac
 
 missing=()
