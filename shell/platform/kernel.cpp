@@ -100,10 +100,27 @@ DevicePath SplitDevicePath(std::u16string_view path, bool wildcardsInLast = fals
     return result;
 }
 
+// A folder opened for listing. Its access time is left alone where this user may: the game
+// looks inside \Windows for the case of a name before every save, and that save has just
+// changed the folder, so each look would date the folder's access anew and cost the save
+// one more write of it to the disk.
+DIR* OpenFolder(const fs::path& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return dir;
+}
+
 // The names in a host folder, sorted; nothing when it cannot be listed.
 std::vector<std::string> ListFolder(const fs::path& folder, int* error = nullptr) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
+    DIR* dir = OpenFolder(folder);
     if (!dir) {
         if (error) *error = errno;
         return names;
