@@ -307,7 +307,7 @@ private:
         return true;
     }
 
-    // Shows the composed screen. Only the rows that changed since the last time are sent,
+    // Shows the composed screen. Only the rows that differ from what the window shows are sent,
     // unless `whole` asks for everything (the window was exposed or changed its size).
     void Present(bool whole) {
         if (!EnsureWindow()) return;
@@ -319,79 +319,81 @@ private:
         const int zoom = std::max(1, std::min(surface->w / screen.width, surface->h / screen.height));
         const int left = std::max(0, (surface->w - screen.width * zoom) / 2);
         const int top = std::max(0, (surface->h - screen.height * zoom) / 2);
-        if (surface != shownOn || zoom != shownZoom || surface->w != shownWidth || surface->h != shownHeight ||
-            shown.size() != screen.pixels.size())
+        // The window surface itself remembers what is shown, but only a 32-bit one is read back.
+        const bool readable = surface->format->BytesPerPixel == 4;
+        if (!readable || surface != shownOn || zoom != shownZoom || surface->w != shownWidth ||
+            surface->h != shownHeight || screen.width != shownScreenWidth || screen.height != shownScreenHeight)
             whole = true;
-
-        int firstRow = 0, endRow = screen.height;
-        if (!whole) {
-            const size_t rowBytes = sizeof(COLORREF) * screen.width;
-            auto row = [&](const std::vector<COLORREF>& p, int y) { return p.data() + static_cast<size_t>(y) * screen.width; };
-            while (firstRow < endRow && std::memcmp(row(screen.pixels, firstRow), row(shown, firstRow), rowBytes) == 0)
-                ++firstRow;
-            while (endRow > firstRow && std::memcmp(row(screen.pixels, endRow - 1), row(shown, endRow - 1), rowBytes) == 0)
-                --endRow;
-            if (firstRow == endRow) return;
-        }
-        shown = screen.pixels;
         shownOn = surface;
         shownZoom = zoom;
         shownWidth = surface->w;
         shownHeight = surface->h;
+        shownScreenWidth = screen.width;
+        shownScreenHeight = screen.height;
         zoomLeft = left;
         zoomTop = top;
 
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
-        if (surface->format->BytesPerPixel == 4)
-            Zoom32(screen, surface, zoom, left, top, firstRow, endRow);
+        Rows changed{0, screen.height};
+        if (readable)
+            changed = Zoom32(screen, surface, zoom, left, top, !whole);
         else
-            ZoomByBlit(screen, surface, zoom, left, top, firstRow, endRow);
+            ZoomByBlit(screen, surface, zoom, left, top);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
         if (whole) {
             SDL_UpdateWindowSurface(window);
-        } else {
-            const SDL_Rect band{left, top + firstRow * zoom, screen.width * zoom, (endRow - firstRow) * zoom};
-            const SDL_Rect whole{0, 0, surface->w, surface->h};
+        } else if (changed.first < changed.end) {
+            const SDL_Rect band{left, top + changed.first * zoom, screen.width * zoom, (changed.end - changed.first) * zoom};
+            const SDL_Rect all{0, 0, surface->w, surface->h};
             SDL_Rect visible;
-            if (SDL_IntersectRect(&band, &whole, &visible)) SDL_UpdateWindowSurfaceRects(window, &visible, 1);
+            if (SDL_IntersectRect(&band, &all, &visible)) SDL_UpdateWindowSurfaceRects(window, &visible, 1);
         }
     }
 
-    // The common case: a 32-bit window surface, each pixel repacked and repeated.
-    static void Zoom32(const Bitmap& screen, SDL_Surface* surface, int zoom, int left, int top, int firstRow, int endRow) {
+    // A band of the screen's rows, [first, end).
+    struct Rows {
+        int first, end;
+    };
+
+    // The common case: a 32-bit window surface, each pixel repacked and repeated. With `onlyChanged`
+    // the rows the surface shows already are left alone; the rows written are returned.
+    Rows Zoom32(const Bitmap& screen, SDL_Surface* surface, int zoom, int left, int top, bool onlyChanged) {
         const SDL_PixelFormat* f = surface->format;
         const int width = std::min(screen.width, (surface->w - left) / zoom);
-        for (int y = firstRow; y < endRow; ++y) {
+        const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(width) * zoom;
+        zoomedRow.resize(static_cast<size_t>(width) * zoom);
+        Rows written{screen.height, 0};
+        for (int y = 0; y < screen.height; ++y) {
             if (top + (y + 1) * zoom > surface->h) break;
-            auto* line = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                     static_cast<size_t>(top + y * zoom) * surface->pitch) +
-                         left;
             const COLORREF* in = &screen.pixels[static_cast<size_t>(y) * screen.width];
-            uint32_t* out = line;
+            uint32_t* out = zoomedRow.data();
             for (int x = 0; x < width; ++x) {
                 const uint32_t c = in[x];
                 const uint32_t pixel = ((c & 0xFF) >> f->Rloss << f->Rshift) | (((c >> 8) & 0xFF) >> f->Gloss << f->Gshift) |
                                        (((c >> 16) & 0xFF) >> f->Bloss << f->Bshift) | f->Amask;
                 for (int k = 0; k < zoom; ++k) *out++ = pixel;
             }
-            const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(width) * zoom;
-            for (int k = 1; k < zoom; ++k)
-                std::memcpy(reinterpret_cast<uint8_t*>(line) + static_cast<size_t>(k) * surface->pitch, line, bytes);
+            uint8_t* line = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(top + y * zoom) * surface->pitch +
+                            sizeof(uint32_t) * left;
+            if (onlyChanged && std::memcmp(line, zoomedRow.data(), bytes) == 0) continue;
+            for (int k = 0; k < zoom; ++k) std::memcpy(line + static_cast<size_t>(k) * surface->pitch, zoomedRow.data(), bytes);
+            written.first = std::min(written.first, y);
+            written.end = y + 1;
         }
+        return written;
     }
 
     // Any other surface: SDL converts and zooms (nearest neighbour) the screen's rows.
-    static void ZoomByBlit(const Bitmap& screen, SDL_Surface* surface, int zoom, int left, int top, int firstRow, int endRow) {
+    static void ZoomByBlit(const Bitmap& screen, SDL_Surface* surface, int zoom, int left, int top) {
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<COLORREF*>(screen.pixels.data()), screen.width, screen.height, 32,
             static_cast<int>(sizeof(COLORREF)) * screen.width, SDL_PIXELFORMAT_XBGR8888);
         if (!source) return;
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-        SDL_Rect from{0, firstRow, screen.width, endRow - firstRow};
-        SDL_Rect to{left, top + firstRow * zoom, screen.width * zoom, (endRow - firstRow) * zoom};
-        SDL_BlitScaled(source, &from, surface, &to);
+        SDL_Rect to{left, top, screen.width * zoom, screen.height * zoom};
+        SDL_BlitScaled(source, nullptr, surface, &to);
         SDL_FreeSurface(source);
     }
 
@@ -478,11 +480,11 @@ private:
     Clock::time_point lastPresent{};
     Clock::time_point pacedUntil{};
 
-    // What the window shows now, and where.
-    std::vector<COLORREF> shown;
+    // How the window shows the screen now, and where.
     SDL_Surface* shownOn = nullptr;
-    int shownZoom = 0, shownWidth = 0, shownHeight = 0;
+    int shownZoom = 0, shownWidth = 0, shownHeight = 0, shownScreenWidth = 0, shownScreenHeight = 0;
     int zoomLeft = 0, zoomTop = 0;
+    std::vector<uint32_t> zoomedRow;  // one row of the screen as the window surface holds it
 };
 
 }  // namespace
