@@ -130,14 +130,19 @@ public:
     TextService(const TextService&) = delete;
     TextService& operator=(const TextService&) = delete;
 
-    const Font& FontOf(const LOGFONTW& asked) { return Entry(asked); }
+    Font& FontOf(const LOGFONTW& asked) {
+        const bool bold = asked.lfWeight >= FW_SEMIBOLD;
+        const auto key = std::make_tuple(FaceNameOf(asked), bold, asked.lfHeight);
+        if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
+        if (fonts_.size() >= kMaxFonts) fonts_.clear();
+        return fonts_.emplace(key, Resolve(std::get<0>(key), bold, asked)).first->second;
+    }
 
     // The average width as the platform's dialogs take it: the mean advance of the Latin
     // letters, rounded. A Chinese face's own average (OS/2 xAvgCharWidth) is near an em, which
     // would make every dialog twice as wide as it was drawn. It takes drawing 52 glyphs, so it
     // is worked out only for the fonts whose metrics are asked for.
-    int AverageCharWidth(const LOGFONTW& asked) {
-        Font& font = Entry(asked);
+    int AverageCharWidth(Font& font) {
         if (font.aveCharWidth >= 0) return font.aveCharWidth;
         long long letters = 0, total = 0;
         for (char32_t c = U'A'; c <= U'z'; c = c == U'Z' ? U'a' : c + 1) {
@@ -182,14 +187,6 @@ public:
     }
 
 private:
-    Font& Entry(const LOGFONTW& asked) {
-        const bool bold = asked.lfWeight >= FW_SEMIBOLD;
-        const auto key = std::make_tuple(FaceNameOf(asked), bold, asked.lfHeight);
-        if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
-        if (fonts_.size() >= kMaxFonts) fonts_.clear();
-        return fonts_.emplace(key, Resolve(std::get<0>(key), bold, asked)).first->second;
-    }
-
     FaceFile* Open(const std::string& file, int index) {
         auto& slot = files_[{file, index}];
         if (!slot) {
@@ -752,14 +749,14 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
     if (!found || !metrics) return FALSE;
     *metrics = TEXTMETRICW{};
     TextService& service = Service();
-    const Font& font = service.FontOf(found->font);
+    Font& font = service.FontOf(found->font);
     if (!font.face) return FALSE;
     metrics->tmHeight = font.Height();
     metrics->tmAscent = font.ascent;
     metrics->tmDescent = font.descent;
     metrics->tmInternalLeading = font.internalLeading;
     metrics->tmExternalLeading = 0;
-    metrics->tmAveCharWidth = service.AverageCharWidth(found->font);
+    metrics->tmAveCharWidth = service.AverageCharWidth(font);
     metrics->tmMaxCharWidth = font.maxCharWidth;
     metrics->tmWeight = found->font.lfWeight > 0 ? found->font.lfWeight : FW_NORMAL;  // as asked
     metrics->tmOverhang = 0;
