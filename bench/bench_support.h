@@ -13,8 +13,8 @@
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
-#include "shell/platform/headless.h"
-#include "shell/shell_state.h"
+#include "device/headless.h"
+#include "shell/handles.h"
 #include "tests/records.h"
 
 namespace bench {

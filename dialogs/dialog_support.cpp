@@ -2,7 +2,7 @@
 // set-up, and the average score as the dialogs show it.
 #include "dialogs/dialog_support.h"
 
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 
 namespace {
 constexpr DWORD kFullScreenWithOk = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;  // 13

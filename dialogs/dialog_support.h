@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "engine/game_state.h"
-#include "shell/platform.h"
+#include "device/platform.h"
 
 // Runs the dialog template of that id modally, owned by the window; returns its result.
 INT_PTR RunDialog(HWND owner, int templateId, DLGPROC dialogProc);

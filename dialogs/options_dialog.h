@@ -3,7 +3,7 @@
 // player's own 100 x 74 bitmap in "\My Documents".
 #pragma once
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 // A path in its parts: folder, file name, and an extension of at most three characters.
 struct PathParts {

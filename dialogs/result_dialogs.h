@@ -2,7 +2,7 @@
 // and a button for the next game. Each ends with 0 for its OK and 1 for New game.
 #pragma once
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 // Templates 1000 and 1007 (the continuous styles): a counted game without a new high score.
 INT_PTR CALLBACK ScoreDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

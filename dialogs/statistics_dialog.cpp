@@ -5,7 +5,7 @@
 
 #include "dialogs/dialog_support.h"
 #include "persistence/state_file.h"
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
 namespace {

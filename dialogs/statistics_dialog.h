@@ -1,7 +1,7 @@
 // The statistics of the four styles, which the player may reset, and the About dialog.
 #pragma once
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 // Command 107. Returns 0.
 LRESULT ShowStatisticsDialog(HWND window, int command, HWND control, int notification);

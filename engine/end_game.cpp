@@ -9,7 +9,7 @@
 #include "persistence/state_file.h"
 #include "presentation/score_bubble.h"
 #include "shell/main_window.h"
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
 int32_t endBonus;

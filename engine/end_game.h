@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 // The clearing bonus of the game that ended last; 0 when it earned none.
 extern int32_t endBonus;

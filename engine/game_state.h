@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the state file is the records' memory image, little-endian");
 

@@ -1,7 +1,7 @@
 // Taps on the board: the first selects a group of one colour, a second on it pops it.
 #pragma once
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 // The id and delay of the one-shot timer that shows the score bubble after a selection.
 constexpr UINT_PTR kSelectionTimer = 1;

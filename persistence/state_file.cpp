@@ -6,7 +6,7 @@
 
 #include "engine/board.h"
 #include "engine/game_state.h"
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/game_state.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 
 int32_t displayBpp;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 // The display's colour resolution in bits, sampled by the first paint of a run; 0 before.
 extern int32_t displayBpp;

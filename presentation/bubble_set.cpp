@@ -2,7 +2,7 @@
 #include "presentation/bubble_set.h"
 
 #include "engine/game_state.h"
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
 HDC bubbleSurface;

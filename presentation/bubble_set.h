@@ -3,7 +3,7 @@
 // the large ones at y 40 (20 x 20 each, colour c at x 20c), and the 14 x 14 minis at y 60.
 #pragma once
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 // The kind of a cell to draw: a colour 0..4, or a blank cell.
 constexpr int kindBlank = 5;

@@ -5,7 +5,7 @@
 
 #include "engine/game_state.h"
 #include "presentation/board_screen.h"
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 
 HDC backSurface;
 RECT scoreBubbleRect;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 // What lay under the score bubble when it was last shown with saving, in its top-left corner;
 // made with the main window (320 x 320) and kept for the whole run.

@@ -13,7 +13,7 @@
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
 HWND menuBar;

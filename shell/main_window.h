@@ -1,7 +1,7 @@
 // The main window: its menu bar with the Undo button, and the state of the Undo command.
 #pragma once
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 // The menu bar's window; null when making it failed.
 extern HWND menuBar;

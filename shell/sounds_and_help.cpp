@@ -2,7 +2,7 @@
 #include "shell/sounds_and_help.h"
 
 #include "engine/game_state.h"
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 
 namespace {
 

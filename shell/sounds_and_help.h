@@ -1,7 +1,7 @@
 // The sounds of the game's events, and help at a topic of the help file.
 #pragma once
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 enum SoundEvent {
     SoundPop = 2000,        // a pop of fewer than 10 bubbles

@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
 namespace {
 
-std::string Show(const std::u16string& text) { return layer::ToUtf8(text); }
+std::string Show(const std::u16string& text) { return device::ToUtf8(text); }
 
 TEST(Format, Conversions) {
     using Printer = std::function<HRESULT(WCHAR*, size_t)>;
@@ -125,12 +125,12 @@ TEST(Unicode, Utf8AndUtf16) {
     };
     for (const auto& c : roundTrips) {
         SCOPED_TRACE(c.utf8);
-        EXPECT_EQ(layer::ToUtf8(c.utf16), c.utf8);
-        EXPECT_EQ(layer::ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(device::ToUtf8(c.utf16), c.utf8);
+        EXPECT_EQ(device::ToUtf16(c.utf8), c.utf16);
     }
 
     // Broken text becomes U+FFFD, one for each broken piece.
-    EXPECT_EQ(layer::ToUtf8(u"\xD800x\xDC00"), "\xEF\xBF\xBDx\xEF\xBF\xBD");
+    EXPECT_EQ(device::ToUtf8(u"\xD800x\xDC00"), "\xEF\xBF\xBDx\xEF\xBF\xBD");
     const struct {
         std::string utf8;
         std::u16string utf16;
@@ -145,7 +145,7 @@ TEST(Unicode, Utf8AndUtf16) {
     };
     for (const auto& c : broken) {
         SCOPED_TRACE(c.utf8);
-        EXPECT_EQ(layer::ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(device::ToUtf16(c.utf8), c.utf16);
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "shell/platform/headless.h"
+#include "device/headless.h"
 
 class DeviceTest : public testing::Test {
 protected:

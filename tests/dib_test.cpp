@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform/dib.h"
+#include "device/src/dib.h"
 #include "tests/device_fixture.h"
 
 namespace {
@@ -45,7 +45,7 @@ std::string Joined(const Rows& rows) {
     return text;
 }
 
-std::string Picture(const layer::Bitmap& bitmap) {
+std::string Picture(const device::Bitmap& bitmap) {
     Rows rows;
     for (int y = 0; y < bitmap.height; ++y) {
         std::string row;
@@ -188,9 +188,9 @@ Bytes RleFile(uint32_t compression, int width, int height, const std::string& pa
 }
 
 // Decodes a copy of exactly `size` bytes, so a read past the end is one the sanitizer sees.
-std::shared_ptr<layer::Bitmap> DecodeCopy(const Bytes& bytes, size_t size, bool file = true) {
+std::shared_ptr<device::Bitmap> DecodeCopy(const Bytes& bytes, size_t size, bool file = true) {
     const Bytes copy(bytes.begin(), bytes.begin() + size);
-    return file ? layer::DecodeBmpFile(copy.data(), copy.size()) : layer::DecodeDib(copy.data(), copy.size());
+    return file ? device::DecodeBmpFile(copy.data(), copy.size()) : device::DecodeDib(copy.data(), copy.size());
 }
 
 const std::string kFullPalette4 = "KKKKKKKKKKKKKRGB";                 // 16 entries: biClrUsed 0
@@ -268,7 +268,7 @@ TEST(DecodeBmp, ScalesNarrowChannelsToTheFullRange) {
         Bytes bits(4, 0);
         Put32(bits, 0, c.pixel);
         const Bytes dib = DibOf(c.format, 1, 1, bits);
-        const auto decoded = layer::DecodeDib(dib.data(), dib.size());
+        const auto decoded = device::DecodeDib(dib.data(), dib.size());
         ASSERT_NE(decoded, nullptr);
         EXPECT_EQ(decoded->At(0, 0), c.expected) << std::hex << c.pixel;
     }
@@ -296,7 +296,7 @@ TEST(DecodeBmp, PixelsStartWhereTheFileHeaderSays) {
     Bytes dib = DibOf(f, 3, 2, {});
     dib.insert(dib.end(), {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});
     dib.insert(dib.end(), bits.begin(), bits.end());
-    const auto decoded = layer::DecodeBmpFile(FileOf(dib, bits.size()).data(), 14 + dib.size());
+    const auto decoded = device::DecodeBmpFile(FileOf(dib, bits.size()).data(), 14 + dib.size());
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(Picture(*decoded), Joined(picture));
 }
@@ -306,7 +306,7 @@ TEST(DecodeBmp, LargestSidesAreRead) {
         const Format f{.bpp = 1, .palette = "KW"};
         const size_t stride = (width + 31) / 32 * 4;
         const Bytes dib = DibOf(f, width, height, Bytes(stride * height, 0xFF));
-        const auto decoded = layer::DecodeDib(dib.data(), dib.size());
+        const auto decoded = device::DecodeDib(dib.data(), dib.size());
         ASSERT_NE(decoded, nullptr) << width << "x" << height;
         EXPECT_EQ(decoded->At(width - 1, height - 1), RGB(255, 255, 255));
     }
@@ -465,8 +465,8 @@ TEST(DecodeBmp, MalformedHeadersAreRefused) {
                 << c.name << " as a DIB";
         }
     }
-    EXPECT_EQ(layer::DecodeBmpFile(nullptr, 100), nullptr);
-    EXPECT_EQ(layer::DecodeDib(nullptr, 100), nullptr);
+    EXPECT_EQ(device::DecodeBmpFile(nullptr, 100), nullptr);
+    EXPECT_EQ(device::DecodeDib(nullptr, 100), nullptr);
 }
 
 // Pictures past the limits are refused even with all their pixels there.
@@ -474,7 +474,7 @@ TEST(DecodeBmp, SizesPastTheLimitsAreRefused) {
     for (const auto& [width, height] : {std::pair{16385, 1}, std::pair{1, 16385}, std::pair{8192, 8193}}) {
         const size_t stride = (width + 31) / 32 * 4;
         const Bytes dib = DibOf({.bpp = 1, .palette = "KW"}, width, height, Bytes(stride * height, 0));
-        EXPECT_EQ(layer::DecodeDib(dib.data(), dib.size()), nullptr) << width << "x" << height;
+        EXPECT_EQ(device::DecodeDib(dib.data(), dib.size()), nullptr) << width << "x" << height;
     }
 }
 
@@ -530,7 +530,7 @@ TEST_F(BitmapFiles, WhatIsNoReadableBitmapGivesNull) {
     for (const char16_t* path : {u"\\My Documents\\missing.bmp", u"\\My Documents\\notes.bmp",
                                  u"\\My Documents\\folder.bmp", u"\\My Documents\\huge.bmp",
                                  u"\\My Documents\\..\\..\\x.bmp", u""}) {
-        EXPECT_EQ(SHLoadDIBitmap(path), nullptr) << layer::ToUtf8(path);
+        EXPECT_EQ(SHLoadDIBitmap(path), nullptr) << device::ToUtf8(path);
     }
     EXPECT_EQ(SHLoadDIBitmap(nullptr), nullptr);
     // The same file at the top of the tree, by its own path, loads.

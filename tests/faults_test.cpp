@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 #include "tests/play_fixture.h"
 
 namespace {
@@ -92,7 +92,7 @@ TEST_F(Faults, WithoutAnyFontTheGamePlaysOnAndSaves) {
     const std::filesystem::path config = root / "no-fonts.conf";
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
     setenv("FONTCONFIG_FILE", config.c_str(), 1);
-    layer::ResetTextService();
+    device::ResetTextService();
     DealTwoPops();
     TapCellAt(0, 0);
     headless::AdvanceClock(100);
@@ -101,5 +101,5 @@ TEST_F(Faults, WithoutAnyFontTheGamePlaysOnAndSaves) {
     PaintMainWindow(window);
     EXPECT_EQ(SavedScore(), 2);
     unsetenv("FONTCONFIG_FILE");
-    layer::ResetTextService();
+    device::ResetTextService();
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 #include "tests/device_fixture.h"
 
 namespace {
@@ -412,7 +412,7 @@ TEST_F(DrawingObjects, StaleAndForeignHandlesFailCleanly) {
         EXPECT_EQ(SelectObject(canvas.dc, object), nullptr);
         EXPECT_FALSE(DeleteObject(object));
         EXPECT_EQ(GetObjectW(object, sizeof description, &description), 0);
-        EXPECT_EQ(layer::BitmapOf(object), nullptr);
+        EXPECT_EQ(device::BitmapOf(object), nullptr);
     }
     EXPECT_EQ(FillRect(canvas.dc, &rect, deletedBrush), 0);
     EXPECT_EQ(GetObjectType(deletedBitmap), 0u);
@@ -464,7 +464,7 @@ TEST_F(DrawingObjects, GetObjectDescribesBitmaps) {
     };
     for (const Case& c : {Case{5, 3, 32, 20}, Case{5, 3, 24, 16}, Case{3, 2, 16, 6}, Case{5, 1, 1, 2}, Case{17, 1, 1, 4}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.bitsPixel);
-        HBITMAP bitmap = layer::AdoptBitmap(std::make_shared<layer::Bitmap>(c.width, c.height, c.bitsPixel));
+        HBITMAP bitmap = device::AdoptBitmap(std::make_shared<device::Bitmap>(c.width, c.height, c.bitsPixel));
         BITMAP description{};
         ASSERT_EQ(GetObjectW(bitmap, sizeof description, &description), static_cast<int>(sizeof(BITMAP)));
         EXPECT_EQ(description.bmType, 0);
@@ -485,7 +485,7 @@ TEST_F(DrawingObjects, GetObjectDescribesBitmaps) {
     EXPECT_EQ(GetObjectW(GetStockObject(WHITE_BRUSH), sizeof description, &description), 0);
     ASSERT_EQ(GetObjectW(bitmap, sizeof description, &description), static_cast<int>(sizeof(BITMAP)));
     EXPECT_EQ(description.bmBitsPixel, 32);
-    EXPECT_EQ(layer::BitmapOf(bitmap)->bitsPixel, 32);
+    EXPECT_EQ(device::BitmapOf(bitmap)->bitsPixel, 32);
     DeleteObject(bitmap);
     DeleteDC(dc);
 }

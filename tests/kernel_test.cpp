@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 #include "tests/device_fixture.h"
 
 
@@ -78,8 +78,8 @@ TEST_F(Files, DevicePathsLandInsideTheTree) {
         {u"\\Windows\\\xDC00\xD800", std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(layer::ToUtf8(c.device));
-        const std::optional<fs::path> host = layer::HostPath(c.device);
+        SCOPED_TRACE(device::ToUtf8(c.device));
+        const std::optional<fs::path> host = device::HostPath(c.device);
         ASSERT_EQ(host.has_value(), c.host.has_value());
         if (c.host) {
             const fs::path expected = c.host->empty() ? Root() : Root() / *c.host;
@@ -90,9 +90,9 @@ TEST_F(Files, DevicePathsLandInsideTheTree) {
 
 TEST_F(Files, NamesDifferingOnlyInCaseFindTheExistingFile) {
     Put(root / "Windows" / "Globbolino.dat", "old");
-    EXPECT_EQ(layer::HostPath(u"\\WINDOWS\\GLOBBOLINO.DAT"), Root() / "Windows" / "Globbolino.dat");
+    EXPECT_EQ(device::HostPath(u"\\WINDOWS\\GLOBBOLINO.DAT"), Root() / "Windows" / "Globbolino.dat");
     // A new name keeps its spelling.
-    EXPECT_EQ(layer::HostPath(u"\\windows\\New.Dat"), Root() / "Windows" / "New.Dat");
+    EXPECT_EQ(device::HostPath(u"\\windows\\New.Dat"), Root() / "Windows" / "New.Dat");
 
     HANDLE file = Open(u"\\windows\\globbolino.dat", GENERIC_WRITE, CREATE_ALWAYS);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -191,7 +191,7 @@ TEST_F(Files, OpenFailuresReportTheCause) {
         {u"", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(layer::ToUtf8(c.path));
+        SCOPED_TRACE(device::ToUtf8(c.path));
         EXPECT_EQ(Open(c.path, GENERIC_READ | GENERIC_WRITE, c.disposition), INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), c.error);
     }
@@ -321,7 +321,7 @@ TEST_F(Files, SearchListsMatchingNamesInOrder) {
         {u"\\My Documents\\set.bmp\\*.bmp", {u"inner.bmp"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(layer::ToUtf8(c.pattern));
+        SCOPED_TRACE(device::ToUtf8(c.pattern));
         EXPECT_EQ(Listing(c.pattern), c.names);
     }
 
@@ -393,11 +393,11 @@ TEST_F(Clock, RandomRepeatsAfterTheSameSeed) {
         for (int i = 0; i < 8; ++i) values.push_back(Random());
         return values;
     };
-    layer::SeedRandom(42);
+    device::SeedRandom(42);
     const std::vector<DWORD> first = draw();
-    layer::SeedRandom(42);
+    device::SeedRandom(42);
     EXPECT_EQ(draw(), first);
-    layer::SeedRandom(43);
+    device::SeedRandom(43);
     EXPECT_NE(draw(), first);
     DWORD ored = 0;
     for (DWORD value : first) ored |= value;

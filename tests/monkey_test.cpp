@@ -19,7 +19,7 @@
 #include "engine/new_game.h"
 #include "persistence/state_file.h"
 #include "shell/main_window.h"
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 #include "tests/game_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/new_game.h"
 #include "persistence/state_file.h"
 #include "presentation/score_bubble.h"
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 #include "presentation/bubble_set.h"
 #include "shell/main_window.h"
 #include "tests/game_fixture.h"
@@ -70,13 +70,13 @@ protected:
         headless::Tap((button.left + button.right) / 2, (button.top + button.bottom) / 2);
     }
 
-    std::vector<std::string> FirstShellCalls(size_t count) const {
-        const auto& calls = headless::ShellCalls();
+    std::vector<std::string> FirstOrdinalCalls(size_t count) const {
+        const auto& calls = headless::OrdinalCalls();
         return {calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(std::min(count, calls.size()))};
     }
 };
 
-const std::string kShellCall21 = "ordinal 21 with 2";
+const std::string kOrdinalCall21 = "ordinal 21 with 2";
 
 }  // namespace
 
@@ -90,7 +90,7 @@ TEST_F(Program, AFirstStartDealsOneGameAfterShowingTheWindowAndSavesIt) {
     });
     EXPECT_EQ(Run(), 0) << "closing the desktop window ends the program with 0";
     EXPECT_TRUE(sawGame);
-    EXPECT_EQ(FirstShellCalls(3), (std::vector<std::string>{kShellCall21, "ordinal 9", kShellCall21}))
+    EXPECT_EQ(FirstOrdinalCalls(3), (std::vector<std::string>{kOrdinalCall21, "ordinal 9", kOrdinalCall21}))
         << "the new game comes after the window is made";
     EXPECT_FALSE(IsWindow(mainWnd));
 }
@@ -101,7 +101,7 @@ TEST_F(Program, WithoutDeferringTheGameIsDealtWhileTheWindowIsMade) {
     SaveState();
     ClearAllRecords();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(FirstShellCalls(3), (std::vector<std::string>{kShellCall21, kShellCall21, "ordinal 9"}));
+    EXPECT_EQ(FirstOrdinalCalls(3), (std::vector<std::string>{kOrdinalCall21, kOrdinalCall21, "ordinal 9"}));
 }
 
 TEST_F(Program, ASavedGameIsResumedWithUndoOff) {
@@ -118,7 +118,7 @@ TEST_F(Program, ASavedGameIsResumedWithUndoOff) {
     EXPECT_EQ(Run(), 0);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0].substr(0, 2), "EE");
-    EXPECT_EQ(FirstShellCalls(3), (std::vector<std::string>{kShellCall21, "ordinal 9"}));
+    EXPECT_EQ(FirstOrdinalCalls(3), (std::vector<std::string>{kOrdinalCall21, "ordinal 9"}));
 }
 
 TEST_F(Program, APopTurnsUndoOnAndTheUndoButtonTakesItBack) {

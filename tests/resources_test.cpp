@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform.h"
-#include "shell/platform/res_format.h"
+#include "device/platform.h"
+#include "device/src/res_format.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ TEST(ResFile, ReadsEveryEntry) {
     AddEntry(file, Ord(10), Ord(12), {});
     AddEntry(file, Ord(2), Str(u"BMP"), {9, 8, 7, 6, 5}, 0x0409, /*pad=*/false);
 
-    const std::vector<layer::res::Entry> entries = layer::res::Parse(file.data(), file.size());
+    const std::vector<device::res::Entry> entries = device::res::Parse(file.data(), file.size());
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_TRUE(entries[0].type.isString);
     EXPECT_EQ(entries[0].type.text, u"WAVE");
@@ -295,20 +295,20 @@ TEST(ResFile, DamageEndsTheFile) {
         AddEntry(file, Ord(10), Ord(12), {1, 2, 3, 4});
         // Header: 8 + "WAVE" 10 + "WAV_POP" 16 = 34, padded to 36, and 16 more: 52 bytes.
         const size_t second = AddEntry(file, Str(u"WAVE"), Str(u"WAV_POP"), {5, 6, 7, 8, 9, 10, 11, 12});
-        ASSERT_EQ(layer::res::Parse(file.data(), file.size()).size(), 2u);
+        ASSERT_EQ(device::res::Parse(file.data(), file.size()).size(), 2u);
         c.damage(file, second);
 
         // An allocation of exactly the file's size, so that a read past its end shows up.
         const std::unique_ptr<uint8_t[]> exact(new uint8_t[file.size()]);
         std::copy(file.begin(), file.end(), exact.get());
-        const auto entries = layer::res::Parse(exact.get(), file.size());
+        const auto entries = device::res::Parse(exact.get(), file.size());
         ASSERT_EQ(entries.size(), 1u) << c.what;
         EXPECT_EQ(entries[0].name.ordinal, 12) << c.what;
         EXPECT_EQ(entries[0].size, 4u) << c.what;
     }
-    EXPECT_TRUE(layer::res::Parse(nullptr, 0).empty());
+    EXPECT_TRUE(device::res::Parse(nullptr, 0).empty());
     const uint8_t junk[3] = {1, 2, 3};
-    EXPECT_TRUE(layer::res::Parse(junk, sizeof junk).empty());
+    EXPECT_TRUE(device::res::Parse(junk, sizeof junk).empty());
 }
 
 TEST(ResFile, StringTableEntries) {
@@ -337,7 +337,7 @@ TEST(ResFile, StringTableEntries) {
         const std::unique_ptr<uint8_t[]> exact(new uint8_t[c.table.size()]);
         std::copy(c.table.begin(), c.table.end(), exact.get());
         std::u16string_view text;
-        ASSERT_EQ(layer::res::TableString(exact.get(), c.table.size(), c.index, text), c.found)
+        ASSERT_EQ(device::res::TableString(exact.get(), c.table.size(), c.index, text), c.found)
             << c.table.size() << " bytes, string " << c.index;
         if (c.found) {
             EXPECT_EQ(text, c.text) << c.index;
@@ -350,7 +350,7 @@ TEST(ResFile, FindsByNumberOrNameIgnoringCase) {
     AddEntry(file, Str(u"WAVE"), Str(u"WAV_POP"), {1});
     AddEntry(file, Ord(10), Ord(12), {2});
     AddEntry(file, Ord(10), Str(u"12"), {3});
-    const auto entries = layer::res::Parse(file.data(), file.size());
+    const auto entries = device::res::Parse(file.data(), file.size());
     ASSERT_EQ(entries.size(), 3u);
 
     const DWORD none = ERROR_SUCCESS, noType = ERROR_RESOURCE_TYPE_NOT_FOUND,
@@ -381,7 +381,7 @@ TEST(ResFile, FindsByNumberOrNameIgnoringCase) {
     };
     for (const auto& c : cases) {
         DWORD error = none;
-        const layer::res::Entry* entry = layer::res::Find(entries, c.name, c.type, &error);
+        const device::res::Entry* entry = device::res::Find(entries, c.name, c.type, &error);
         const std::string what = IS_INTRESOURCE(c.name)
                                      ? std::to_string(LOWORD(c.name))
                                      : std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));

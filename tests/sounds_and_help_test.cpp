@@ -4,8 +4,8 @@
 #include <fstream>
 #include <thread>
 
-#include "shell/platform/internal.h"
-#include "shell/shell_state.h"
+#include "device/src/internal.h"
+#include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 #include "tests/game_fixture.h"
 
@@ -81,7 +81,7 @@ TEST_F(Sounds, TheRecordingsAreEightKilohertzEightBitMonoOfTheirLengths) {
                  {u"WAV_UNDO", 4058}};
     for (const Case& c : cases) {
         const std::vector<uint8_t> wave = ResourceBytes(c.name, u"WAVE");
-        ASSERT_GE(wave.size(), 44u) << layer::ToUtf8(c.name);
+        ASSERT_GE(wave.size(), 44u) << device::ToUtf8(c.name);
         EXPECT_EQ(std::string(wave.begin(), wave.begin() + 4), "RIFF");
         EXPECT_EQ(std::string(wave.begin() + 8, wave.begin() + 16), "WAVEfmt ");
         EXPECT_EQ(Word(wave, 20, 2), 1u) << "PCM";
@@ -89,7 +89,7 @@ TEST_F(Sounds, TheRecordingsAreEightKilohertzEightBitMonoOfTheirLengths) {
         EXPECT_EQ(Word(wave, 24), 8000u) << "samples a second";
         EXPECT_EQ(Word(wave, 34, 2), 8u) << "bits a sample";
         EXPECT_EQ(std::string(wave.begin() + 36, wave.begin() + 40), "data");
-        EXPECT_EQ(Word(wave, 40), c.dataBytes) << layer::ToUtf8(c.name);
+        EXPECT_EQ(Word(wave, 40), c.dataBytes) << device::ToUtf8(c.name);
         EXPECT_EQ(wave.size(), 44u + c.dataBytes + c.dataBytes % 2) << "padded to an even size";
     }
 }
@@ -100,7 +100,7 @@ TEST_F(Sounds, AWavePlaysOnARealAudioDevice) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
     const std::vector<uint8_t> pop = ResourceBytes(u"WAV_HIGHSCORE", u"WAVE");
-    const bool played = layer::PlayWaveOnHost(pop.data(), pop.size());
+    const bool played = device::PlayWaveOnHost(pop.data(), pop.size());
     bool heard = false;
     for (int wait = 0; played && !heard && wait < 100; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -108,11 +108,11 @@ TEST_F(Sounds, AWavePlaysOnARealAudioDevice) {
         std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         heard = std::any_of(bytes.begin(), bytes.end(), [](char b) { return b != 0; });
     }
-    layer::ResetSound();
+    device::ResetSound();
     unsetenv("SDL_DISKAUDIOFILE");
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_FALSE(layer::PlayWaveOnHost(pop.data(), pop.size())) << "without a device nothing plays, nothing fails";
-    layer::ResetSound();
+    EXPECT_FALSE(device::PlayWaveOnHost(pop.data(), pop.size())) << "without a device nothing plays, nothing fails";
+    device::ResetSound();
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(played);
     EXPECT_TRUE(heard) << "the device received the samples";
@@ -126,11 +126,11 @@ TEST_F(Help, EachTopicStartsTheViewer) {
 }
 
 TEST_F(Help, TheHelpFileBesideTheProgramHasItsAnchors) {
-    const std::optional<std::string> url = layer::HelpUrl(u"file:globbolino.htm#options");
+    const std::optional<std::string> url = device::HelpUrl(u"file:globbolino.htm#options");
     ASSERT_TRUE(url.has_value());
     EXPECT_EQ(url->rfind("file:///", 0), 0u) << *url;
     EXPECT_TRUE(url->ends_with("/globbolino.htm#options")) << *url;
-    std::ifstream in(layer::HelpFolders().front() / "globbolino.htm");
+    std::ifstream in(device::HelpFolders().front() / "globbolino.htm");
     const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(html.find("id=\"options\""), std::string::npos);
     EXPECT_NE(html.find("id=\"statistics\""), std::string::npos);
@@ -139,7 +139,7 @@ TEST_F(Help, TheHelpFileBesideTheProgramHasItsAnchors) {
 TEST_F(Help, OnlyAPlainHelpFileAndAnchorAreOpened) {
     for (LPCWSTR topic : {u"file:../globbolino.htm", u"file:/etc/passwd", u"file:globbolino.htm#a b",
                           u"file:globbolino.htm#x\";rm", u"http://example.org/", u"file:missing.htm", u"file:"}) {
-        EXPECT_FALSE(layer::HelpUrl(topic).has_value()) << layer::ToUtf8(topic);
+        EXPECT_FALSE(device::HelpUrl(topic).has_value()) << device::ToUtf8(topic);
     }
     EXPECT_FALSE(CreateProcessW(u"calc.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, nullptr));
 }
@@ -156,7 +156,7 @@ TEST_F(Help, TheBrowserIsStartedWithTheUrlAsOneArgument) {
     std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
     const std::string path = std::getenv("PATH");
     setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
-    const bool opened = layer::OpenHelp(u"file:globbolino.htm#statistics");
+    const bool opened = device::OpenHelp(u"file:globbolino.htm#statistics");
     setenv("PATH", path.c_str(), 1);
     ASSERT_TRUE(opened);
     std::string arguments;
@@ -165,14 +165,14 @@ TEST_F(Help, TheBrowserIsStartedWithTheUrlAsOneArgument) {
         std::ifstream in(said);
         arguments.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    EXPECT_EQ(arguments, "[" + *layer::HelpUrl(u"file:globbolino.htm#statistics") + "]\n");
+    EXPECT_EQ(arguments, "[" + *device::HelpUrl(u"file:globbolino.htm#statistics") + "]\n");
 }
 
 TEST_F(Help, WithoutABrowserHelpOpensNothingAndSaysNothing) {
     const std::string path = std::getenv("PATH");
     setenv("PATH", (root / "nothing-here").c_str(), 1);
     testing::internal::CaptureStderr();
-    const bool opened = layer::OpenHelp(u"file:globbolino.htm#options");
+    const bool opened = device::OpenHelp(u"file:globbolino.htm#options");
     const std::string said = testing::internal::GetCapturedStderr();
     setenv("PATH", path.c_str(), 1);
     EXPECT_FALSE(opened);

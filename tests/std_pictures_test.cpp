@@ -1,7 +1,7 @@
 // The device's standard small colour pictures, as the command bars load them.
 #include <memory>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 #include "tests/device_fixture.h"
 
 namespace {
@@ -11,7 +11,7 @@ constexpr int kCount = 15;
 constexpr int kSide = 16;
 
 struct Pictures {
-    Pictures() : handle(LoadBitmapW(HINST_COMMCTRL, u"STD_SMALL_COLOR")), pixels(layer::BitmapOf(handle)) {}
+    Pictures() : handle(LoadBitmapW(HINST_COMMCTRL, u"STD_SMALL_COLOR")), pixels(device::BitmapOf(handle)) {}
     ~Pictures() { DeleteObject(handle); }
     Pictures(const Pictures&) = delete;
     Pictures& operator=(const Pictures&) = delete;
@@ -19,7 +19,7 @@ struct Pictures {
     COLORREF At(int picture, int x, int y) const { return pixels->At(picture * kSide + x, y); }
 
     HBITMAP handle;
-    std::shared_ptr<layer::Bitmap> pixels;
+    std::shared_ptr<device::Bitmap> pixels;
 };
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/platform/canvas.h"
-#include "shell/platform/internal.h"
+#include "device/src/canvas.h"
+#include "device/src/internal.h"
 #include "tests/device_fixture.h"
 
 namespace {
@@ -24,7 +24,7 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 
-using layer::Canvas;
+using device::Canvas;
 
 // A font made as the game makes them: all zero but the face name, height and weight.
 HFONT MakeFont(LONG height, LONG weight = FW_DONTCARE, const char16_t* face = u"Tahoma") {
@@ -60,7 +60,7 @@ struct Ink {
     double CentreY() const { return (box.top + box.bottom) / 2.0; }
 };
 
-Ink InkOf(const layer::Bitmap& bitmap, COLORREF background, RECT area = {0, 0, INT_MAX, INT_MAX}) {
+Ink InkOf(const device::Bitmap& bitmap, COLORREF background, RECT area = {0, 0, INT_MAX, INT_MAX}) {
     Ink ink;
     for (int y = std::max(0, int(area.top)); y < std::min(bitmap.height, int(area.bottom)); ++y)
         for (int x = std::max(0, int(area.left)); x < std::min(bitmap.width, int(area.right)); ++x) {
@@ -131,8 +131,8 @@ TEST_F(Text, ChineseTextInksInsideItsCellInTheTextColour) {
     // pixels.
     const std::vector<COLORREF> first = canvas.pixels->pixels;
     for (const char* start : {"cached", "restarted", "started on its own thread"}) {
-        if (start != std::string_view("cached")) layer::ResetTextService();
-        if (start == std::string_view("started on its own thread")) layer::StartTextService();
+        if (start != std::string_view("cached")) device::ResetTextService();
+        if (start == std::string_view("started on its own thread")) device::StartTextService();
         std::fill(canvas.pixels->pixels.begin(), canvas.pixels->pixels.end(), kWhite);
         Draw(canvas.dc, 10, 5, u"得分:");
         EXPECT_EQ(canvas.pixels->pixels, first) << start;
@@ -144,7 +144,7 @@ TEST_F(Text, ChineseTextInksInsideItsCellInTheTextColour) {
 // character no face has.
 TEST_F(Text, ChineseCharactersHaveGlyphsOfTheirOwn) {
     for (const char16_t* face : {u"Tahoma", u"DejaVu Sans"}) {
-        SCOPED_TRACE(layer::ToUtf8(face));
+        SCOPED_TRACE(device::ToUtf8(face));
         std::vector<std::vector<COLORREF>> pictures;
         for (std::u16string_view character : {u"得", u"分", u"\U0010FFFD"}) {
             Canvas canvas(20, 20);
@@ -240,7 +240,7 @@ TEST_F(Text, ExtentsAddUpAndFitFollowsThem) {
     LONG previous = 0;
     for (std::u16string_view text : {u"1", u"12", u"123", u"123得", u"123得分"}) {
         const SIZE size = ExtentOf(dc, text);
-        EXPECT_GT(size.cx, previous) << layer::ToUtf8(std::u16string(text));
+        EXPECT_GT(size.cx, previous) << device::ToUtf8(std::u16string(text));
         EXPECT_EQ(size.cy, MetricsOf(dc).tmHeight);
         previous = size.cx;
     }
@@ -487,7 +487,7 @@ TEST_F(Text, WithoutFontsTextDrawsNothingAndMeasuresZero) {
     const char* previous = std::getenv("FONTCONFIG_FILE");
     const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
     setenv("FONTCONFIG_FILE", config.c_str(), 1);
-    layer::ResetTextService();
+    device::ResetTextService();
 
     Canvas canvas(40, 20, kRed);
     SetBkColor(canvas.dc, kGreen);
@@ -507,14 +507,14 @@ TEST_F(Text, WithoutFontsTextDrawsNothingAndMeasuresZero) {
 
     if (saved) setenv("FONTCONFIG_FILE", saved->c_str(), 1);
     else unsetenv("FONTCONFIG_FILE");
-    layer::ResetTextService();
+    device::ResetTextService();
     EXPECT_GT(ExtentOf(canvas.dc, u"得分").cx, 0);
 }
 
 // ----- a look at the result -----
 
 // Copies `from` into `to` at (x, y), each pixel as a zoom × zoom square.
-void Paste(layer::Bitmap& to, const layer::Bitmap& from, int x, int y, int zoom) {
+void Paste(device::Bitmap& to, const device::Bitmap& from, int x, int y, int zoom) {
     for (int row = 0; row < from.height * zoom; ++row)
         for (int col = 0; col < from.width * zoom; ++col)
             if (to.Contains(x + col, y + row)) to.At(x + col, y + row) = from.At(col / zoom, row / zoom);
@@ -575,14 +575,14 @@ TEST_F(Text, PreviewOfTheGameTexts) {
         Draw(dc, 130, 96, u"10px 粗 得分 789");
     }
 
-    layer::Bitmap zoomed(240 * 4, 118 * 4, 32);
+    device::Bitmap zoomed(240 * 4, 118 * 4, 32);
     Paste(zoomed, *canvas.pixels, 0, 0, 4);
     std::vector<std::filesystem::path> folders = {root};
     if (const char* folder = std::getenv("GLOBBOLINO_TEXT_PREVIEW")) folders.emplace_back(folder);
     for (const auto& folder : folders) {
         std::filesystem::create_directories(folder);
-        EXPECT_TRUE(layer::WritePng(folder / "text-1x.png", *canvas.pixels));
-        EXPECT_TRUE(layer::WritePng(folder / "text-4x.png", zoomed));
+        EXPECT_TRUE(device::WritePng(folder / "text-1x.png", *canvas.pixels));
+        EXPECT_TRUE(device::WritePng(folder / "text-4x.png", zoomed));
     }
     EXPECT_FALSE(InkOf(*canvas.pixels, kWhite, {0, 62, 240, 118}).Empty());
 }

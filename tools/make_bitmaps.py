@@ -32,7 +32,7 @@ the four greys of a 2-bit display; both ring the bubbles with a dark line.
 resources/icons/hicolor/SIZE/globbolino.png: the same drawing as smooth RGBA
 pictures for a desktop, at 16, 32, 48, 64, 128 and 256 pixels.
 
-shell/platform/resources/std_small_color.bmp, 240 x 16, 24-bit: fifteen
+device/resources/std_small_color.bmp, 240 x 16, 24-bit: fifteen
 16 x 16 button pictures on magenta (which the device leaves out): cut, copy,
 paste, undo, redo, delete, new, open, save, print preview, properties, help,
 find, replace, print. Hard-edged pixel pictures, for a smoothed edge would
@@ -1160,7 +1160,7 @@ def main(argv):
         write(place(f"resources/icons/hicolor/{size}/globbolino.png"), png_rgba_bytes(desktop[size]))
 
     std = std_small_color()
-    write(place("shell/platform/resources/std_small_color.bmp"), bmp_bytes(len(std[0]), 16, 24, std))
+    write(place("device/resources/std_small_color.bmp"), bmp_bytes(len(std[0]), 16, 24, std))
 
     if preview:
         os.makedirs(preview, exist_ok=True)

@@ -28,10 +28,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "shell/platform.h"
-#include "shell/platform/headless.h"
-#include "shell/platform/canvas.h"
-#include "shell/platform/internal.h"
+#include "device/platform.h"
+#include "device/headless.h"
+#include "device/src/canvas.h"
+#include "device/src/internal.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +67,7 @@ Linear Mix(const Linear& a, const Linear& b, double t) {
 
 // ----- a memory DC drawing into pixels we can read -----
 
-using layer::Canvas;
+using device::Canvas;
 
 HFONT MakeFont(LONG height) {
     LOGFONTW font{};
@@ -219,7 +219,7 @@ std::array<int, 4> LetteringBox(const Title& title) {
     return InkBox(Lettering(title.width * kScale, kHeight * kScale, title.text, -kEm * kScale, 0, 0));
 }
 
-layer::Bitmap Heading(const Title& title, const layer::Bitmap& bubbleSet) {
+device::Bitmap Heading(const Title& title, const device::Bitmap& bubbleSet) {
     const std::array<int, 4> box = LetteringBox(title);
     const int textWidth = (box[2] - box[0] + kScale - 1) / kScale;
     const int row = kMini + kGapBefore + textWidth + kGapAfter + kPairWidth;
@@ -234,7 +234,7 @@ layer::Bitmap Heading(const Title& title, const layer::Bitmap& bubbleSet) {
 
     const std::vector<Linear> large = LargeLettering(title, box, textX);
     const int w = title.width, lw = w * kScale;
-    layer::Bitmap picture(w, kHeight, 32, kWhite);
+    device::Bitmap picture(w, kHeight, 32, kWhite);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < w; ++x) {
             Linear sum;
@@ -276,7 +276,7 @@ Rgb RgbOf(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
 // At most 256 colours, white first: every colour used when they fit, otherwise white and 255
 // averages of boxes cut from the colour space at their medians (each cut across the widest
 // side of the box holding the most pixels times its width).
-std::vector<Rgb> PaletteOf(const layer::Bitmap& picture) {
+std::vector<Rgb> PaletteOf(const device::Bitmap& picture) {
     std::map<Rgb, int> counts;
     for (COLORREF c : picture.pixels) ++counts[RgbOf(c)];
     const Rgb white{255, 255, 255};
@@ -366,7 +366,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 // An 8-bit BMP file: the file header, a 40-byte info header (BI_RGB, bottom-up), 256 palette
 // entries (unused ones black) and the rows of indices padded to four bytes. Also gives back the
 // picture as the file shows it.
-std::vector<uint8_t> EightBitBmp(const layer::Bitmap& picture, layer::Bitmap* shown, size_t* coloursUsed) {
+std::vector<uint8_t> EightBitBmp(const device::Bitmap& picture, device::Bitmap* shown, size_t* coloursUsed) {
     const std::vector<Rgb> palette = PaletteOf(picture);
     *coloursUsed = palette.size();
     const int w = picture.width, h = picture.height;
@@ -412,8 +412,8 @@ std::vector<uint8_t> EightBitBmp(const layer::Bitmap& picture, layer::Bitmap* sh
     return out;
 }
 
-layer::Bitmap Zoomed(const layer::Bitmap& picture, int k) {
-    layer::Bitmap out(picture.width * k, picture.height * k, 32);
+device::Bitmap Zoomed(const device::Bitmap& picture, int k) {
+    device::Bitmap out(picture.width * k, picture.height * k, 32);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) out.At(x, y) = picture.At(x / k, y / k);
     return out;
@@ -446,7 +446,7 @@ int main(int argc, char** argv) {
     headless::Start(root);
 
     HBITMAP set = LoadBitmapW(GetModuleHandleW(nullptr), u"BUBBLESET_COLOR");
-    const std::shared_ptr<layer::Bitmap> bubbleSet = layer::BitmapOf(set);
+    const std::shared_ptr<device::Bitmap> bubbleSet = device::BitmapOf(set);
     if (!bubbleSet || bubbleSet->width < 100 || bubbleSet->height < 74) {
         std::fprintf(stderr, "make_titles: the colour bubble set is not among the resources\n");
         return 1;
@@ -463,8 +463,8 @@ int main(int argc, char** argv) {
     if (!preview.empty()) fs::create_directories(preview);
     int failures = 0;
     for (const Title& title : titles) {
-        const layer::Bitmap picture = Heading(title, *bubbleSet);
-        layer::Bitmap shown(picture.width, picture.height, 32);
+        const device::Bitmap picture = Heading(title, *bubbleSet);
+        device::Bitmap shown(picture.width, picture.height, 32);
         size_t colours = 0;
         const std::vector<uint8_t> bmp = EightBitBmp(picture, &shown, &colours);
         const fs::path file = out / title.file;
@@ -477,8 +477,8 @@ int main(int argc, char** argv) {
                     bmp.size());
         if (!preview.empty()) {
             const std::string stem = fs::path(title.file).stem().string();
-            layer::WritePng(preview / (stem + "_1x.png"), shown);
-            layer::WritePng(preview / (stem + "_4x.png"), Zoomed(shown, 4));
+            device::WritePng(preview / (stem + "_1x.png"), shown);
+            device::WritePng(preview / (stem + "_4x.png"), Zoomed(shown, 4));
         }
     }
     DeleteObject(set);

@@ -18,8 +18,8 @@
 #include "engine/game_state.h"
 #include "persistence/state_file.h"
 #include "shell/main_window.h"
-#include "shell/platform/headless.h"
-#include "shell/shell_state.h"
+#include "device/headless.h"
+#include "shell/handles.h"
 #include "tests/records.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "shell/platform/dib.h"
-#include "shell/platform/headless.h"
-#include "shell/platform/internal.h"
+#include "device/src/dib.h"
+#include "device/headless.h"
+#include "device/src/internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static HDC board = [] {
@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SelectObject(dc, CreateCompatibleBitmap(dc, 240, 268));
         return dc;
     }();
-    std::shared_ptr<layer::Bitmap> decoded = layer::DecodeBmpFile(data, size);
+    std::shared_ptr<device::Bitmap> decoded = device::DecodeBmpFile(data, size);
     if (!decoded) return 0;
     HDC set = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = layer::AdoptBitmap(decoded);
+    HBITMAP bitmap = device::AdoptBitmap(decoded);
     HGDIOBJ previous = SelectObject(set, bitmap);
     for (int color = 0; color < 5; ++color) {
         BitBlt(board, 10 + 20 * color, 24, 20, 20, set, 20 * color, 0, SRCCOPY);

@@ -12,8 +12,8 @@
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
-#include "shell/platform/headless.h"
-#include "shell/shell_state.h"
+#include "device/headless.h"
+#include "shell/handles.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 namespace headless {
 
@@ -45,7 +45,7 @@ const std::vector<std::string>& SoundsPlayed();
 std::vector<std::u16string> ProgramsStarted();
 
 // The calls the shell only noted since Start: "ordinal 9", "ordinal 21 with 2".
-const std::vector<std::string>& ShellCalls();
+const std::vector<std::string>& OrdinalCalls();
 
 // Where the button of a menu bar with that command is on the screen (112 and 114 open the
 // Game and Info menus, 106 is Undo); an empty rectangle without one.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
 namespace {
 
@@ -240,7 +240,7 @@ void FormatOne(Output& out, const WCHAR*& f, va_list& args) {
                 } else {
                     size_t length = 0;
                     while (text[length] && (c.precision < 0 || length < static_cast<size_t>(c.precision))) ++length;
-                    PutText(out, c, layer::ToUtf16(std::string(text, length)));
+                    PutText(out, c, device::ToUtf16(std::string(text, length)));
                 }
             } else {
                 const WCHAR* text = va_arg(args, const WCHAR*);
@@ -347,7 +347,7 @@ HRESULT StringCchCopyW(WCHAR* destination, size_t count, const WCHAR* source) {
 // UTF-16 and UTF-8
 // ---------------------------------------------------------------------------------------------
 
-namespace layer {
+namespace device {
 
 std::u16string AsciiLowered(std::u16string text) {
     for (char16_t& c : text)
@@ -442,4 +442,4 @@ std::u16string ToUtf16(const std::string& text) {
     return out;
 }
 
-}  // namespace layer
+}  // namespace device

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 namespace {
 
 constexpr size_t kMaximumWaveFile = 16 * 1024 * 1024;
@@ -194,29 +194,29 @@ void ResetSound() {
     Audio().Close();
 }
 
-}  // namespace layer
+}  // namespace device
 
 BOOL sndPlaySoundW(LPCWSTR sound, UINT flags) {
     if (!sound) {
-        layer::StopSound();
+        device::StopSound();
         return TRUE;
     }
-    return layer::PlayFile(sound, flags);
+    return device::PlayFile(sound, flags);
 }
 
 BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags) {
     if (!sound) {
-        layer::StopSound();
+        device::StopSound();
         return TRUE;
     }
-    if ((flags & SND_RESOURCE) != SND_RESOURCE) return layer::PlayFile(sound, flags);
+    if ((flags & SND_RESOURCE) != SND_RESOURCE) return device::PlayFile(sound, flags);
     HRSRC resource = FindResourceW(module, sound, u"WAVE");
     const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, resource)));
     const DWORD size = SizeofResource(module, resource);
-    if (!data || !layer::IsWave({data, data + size})) {
-        if (!(flags & SND_NODEFAULT)) layer::PlayDefault();
+    if (!data || !device::IsWave({data, data + size})) {
+        if (!(flags & SND_NODEFAULT)) device::PlayDefault();
         return FALSE;
     }
-    layer::Play(data, size, "resource " + layer::ToUtf8(sound));
+    device::Play(data, size, "resource " + device::ToUtf8(sound));
     return TRUE;
 }

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
 namespace fs = std::filesystem;
 
@@ -57,8 +57,8 @@ bool IsReservedInName(char16_t c, bool wildcardsAllowed) {
 // A name of the host that a device path can reach and a search may list: valid UTF-8 that
 // holds no separator and nothing the device refuses.
 bool IsDeviceName(const std::string& hostName, std::u16string& deviceName) {
-    deviceName = layer::ToUtf16(hostName);
-    if (layer::ToUtf8(deviceName) != hostName) return false;
+    deviceName = device::ToUtf16(hostName);
+    if (device::ToUtf8(deviceName) != hostName) return false;
     return std::none_of(deviceName.begin(), deviceName.end(),
                         [](char16_t c) { return IsSeparator(c) || IsReservedInName(c, false); });
 }
@@ -93,7 +93,7 @@ DevicePath SplitDevicePath(std::u16string_view path, bool wildcardsInLast = fals
         if (!name.empty() && name != u".") {
             for (char16_t c : name)
                 if (IsReservedInName(c, last && wildcardsInLast)) return {{}, ERROR_INVALID_NAME};
-            result.components.push_back(layer::ToUtf8(std::u16string(name)));
+            result.components.push_back(device::ToUtf8(std::u16string(name)));
         }
         start = end + 1;
     }
@@ -150,7 +150,7 @@ bool IsFolder(const fs::path& path) {
 // that the device would find, not make a second one beside it. So a component that does not
 // exist as written takes the existing name that differs from it only in ASCII case.
 fs::path MapComponents(const std::vector<std::string>& components) {
-    const layer::Settings& settings = layer::DeviceSettings();
+    const device::Settings& settings = device::DeviceSettings();
     fs::path host = settings.deviceRoot;
     size_t first = 0;
     if (!components.empty() && EqualIgnoringAsciiCase(components[0], "My Documents")) {
@@ -366,7 +366,7 @@ bool Matches(std::u16string_view pattern, std::u16string_view name) {
 // The layer's side
 // ---------------------------------------------------------------------------------------------
 
-namespace layer {
+namespace device {
 
 std::optional<fs::path> HostPath(const std::u16string& devicePath) {
     const DevicePath device = SplitDevicePath(devicePath);
@@ -399,7 +399,7 @@ void ResetKernel() {
     if (!IsFolder(settings.documents)) fs::create_directories(settings.documents, ignored);
 }
 
-}  // namespace layer
+}  // namespace device
 
 // ---------------------------------------------------------------------------------------------
 // Errors
@@ -731,9 +731,9 @@ void GetLocalTime(SYSTEMTIME* time) {
 }
 
 // Like the device's, the count wraps after 49.7 days.
-DWORD GetTickCount() { return static_cast<DWORD>(layer::CurrentBackend().Now()); }
+DWORD GetTickCount() { return static_cast<DWORD>(device::CurrentBackend().Now()); }
 
-void Sleep(DWORD milliseconds) { layer::CurrentBackend().Sleep(milliseconds); }
+void Sleep(DWORD milliseconds) { device::CurrentBackend().Sleep(milliseconds); }
 
 DWORD Random() {
     Kernel& k = State();

@@ -1,5 +1,5 @@
 // The shell's handles, one of each for the whole run.
-#include "shell/shell_state.h"
+#include "shell/handles.h"
 
 HINSTANCE hInstance;
 HWND mainWnd;

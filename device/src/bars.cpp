@@ -1,13 +1,13 @@
-// The handheld shell: the navigation bar across the top of the screen, the menu bars across
+// The handheld's bars: the navigation bar across the top of the screen, the menu bars across
 // its bottom, the full-screen set-up of dialogs, the input-panel query, and the calls the
 // shell only notes.
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 namespace {
 
 constexpr COLORREF kNavigationFace = RGB(24, 60, 132);
@@ -44,7 +44,7 @@ struct MenuBar {
     int openButton = -1;  // the drop-down whose pop-up is open
 };
 
-struct Shell {
+struct Bars {
     std::map<HWND, MenuBar> bars;
     std::set<HWND> doneButtons;  // dialogs with an "ok" in the navigation bar
     std::vector<std::string> notedCalls;
@@ -52,8 +52,8 @@ struct Shell {
     std::shared_ptr<Bitmap> navigation;
 };
 
-Shell& State() {
-    static Shell shell;
+Bars& State() {
+    static Bars shell;
     return shell;
 }
 
@@ -278,7 +278,7 @@ void TapNavigationBar(int x) {
 
 }  // namespace
 
-bool ShellTakesTap(int x, int y) {
+bool BarsTakeTap(int x, int y) {
     if (HWND popup = OpenPopupMenuWindow()) {
         RECT inside;
         GetWindowRect(popup, &inside);
@@ -292,7 +292,7 @@ bool ShellTakesTap(int x, int y) {
 }
 
 void DrawNavigationBar(Bitmap& screen) {
-    Shell& shell = State();
+    Bars& shell = State();
     if (!shell.navigation || shell.navigation->width != screen.width) {
         if (shell.navigationDc) DeleteDC(shell.navigationDc);
         shell.navigation = std::make_shared<Bitmap>(screen.width, kBarHeight, 32);
@@ -330,24 +330,24 @@ void AskForHelp() {
     if (HWND active = GetActiveWindow()) PostMessageW(active, WM_HELP, 0, 0);
 }
 
-const std::vector<std::string>& NotedShellCalls() { return State().notedCalls; }
+const std::vector<std::string>& NotedOrdinalCalls() { return State().notedCalls; }
 
-void ResetShell() {
-    State() = Shell{};
+void ResetBars() {
+    State() = Bars{};
     ResetMenus();
 }
 
-}  // namespace layer
+}  // namespace device
 
 BOOL SHSipInfo(UINT action, UINT param, void* info, UINT winIni) {
     if (action != SPI_GETSIPINFO || !info) return FALSE;
     auto* sip = static_cast<SIPINFO*>(info);
     if (sip->cbSize != sizeof(SIPINFO)) return FALSE;
-    const layer::Settings& s = layer::DeviceSettings();
+    const device::Settings& s = device::DeviceSettings();
     // The input panel is down. The visible desktop is all of the screen below the navigation
     // bar; the main window shares it with the menu bar across the bottom.
     constexpr int kPanelHeight = 80;
-    using layer::kBarHeight;
+    using device::kBarHeight;
     sip->fdwFlags = SIPF_OFF;
     sip->rcVisibleDesktop = {0, kBarHeight, s.screenWidth, s.screenHeight};
     sip->rcSipRect = {0, s.screenHeight - kBarHeight - kPanelHeight, s.screenWidth, s.screenHeight - kBarHeight};
@@ -358,20 +358,20 @@ BOOL SHSipInfo(UINT action, UINT param, void* info, UINT winIni) {
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     if (!info || info->cbSize != sizeof(SHMENUBARINFO) || !IsWindow(info->hwndParent)) return FALSE;
-    layer::MenuBar bar;
+    device::MenuBar bar;
     bar.owner = info->hwndParent;
-    if (!(info->dwFlags & SHCMBF_EMPTYBAR) && !layer::ReadMenuBarData(*info, bar)) return FALSE;
+    if (!(info->dwFlags & SHCMBF_EMPTYBAR) && !device::ReadMenuBarData(*info, bar)) return FALSE;
     WNDCLASSW barClass{};
-    barClass.lpfnWndProc = layer::MenuBarProc;
-    barClass.lpszClassName = layer::kMenuBarClass;
+    barClass.lpfnWndProc = device::MenuBarProc;
+    barClass.lpszClassName = device::kMenuBarClass;
     RegisterClassW(&barClass);  // once per device; later calls find it there
-    const layer::Settings& s = layer::DeviceSettings();
-    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, layer::kMenuBarClass, u"", WS_POPUP, 0,
-                                  s.screenHeight - layer::kBarHeight, s.screenWidth, layer::kBarHeight,
+    const device::Settings& s = device::DeviceSettings();
+    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, device::kMenuBarClass, u"", WS_POPUP, 0,
+                                  s.screenHeight - device::kBarHeight, s.screenWidth, device::kBarHeight,
                                   info->hwndParent, nullptr, nullptr, nullptr);
     if (!window) return FALSE;
-    layer::LayOut(bar);
-    layer::State().bars[window] = std::move(bar);
+    device::LayOut(bar);
+    device::State().bars[window] = std::move(bar);
     ShowWindow(window, SW_SHOW);
     info->hwndMB = window;
     return TRUE;
@@ -379,21 +379,21 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
 
 BOOL SHInitDialog(SHINITDLGINFO* info) {
     if (!info || !IsWindow(info->hDlg) || !(info->dwMask & SHIDIM_FLAGS)) return FALSE;
-    const layer::Settings& s = layer::DeviceSettings();
-    if (info->dwFlags & SHIDIF_DONEBUTTON) layer::State().doneButtons.insert(info->hDlg);
+    const device::Settings& s = device::DeviceSettings();
+    if (info->dwFlags & SHIDIF_DONEBUTTON) device::State().doneButtons.insert(info->hDlg);
     if (info->dwFlags & SHIDIF_FULLSCREENNOMENUBAR)
-        MoveWindow(info->hDlg, 0, layer::kBarHeight, s.screenWidth, s.screenHeight - layer::kBarHeight, TRUE);
+        MoveWindow(info->hDlg, 0, device::kBarHeight, s.screenWidth, s.screenHeight - device::kBarHeight, TRUE);
     else if (info->dwFlags & SHIDIF_SIZEDLGFULLSCREEN)
-        MoveWindow(info->hDlg, 0, layer::kBarHeight, s.screenWidth, s.screenHeight - 2 * layer::kBarHeight, TRUE);
+        MoveWindow(info->hDlg, 0, device::kBarHeight, s.screenWidth, s.screenHeight - 2 * device::kBarHeight, TRUE);
     return TRUE;
 }
 
 BOOL SHHandleWMSettingChange(HWND, WPARAM, LPARAM, SHACTIVATEINFO* info) { return info != nullptr; }
 
-void SHCallOrdinal9(HWND) { layer::State().notedCalls.push_back("ordinal 9"); }
+void SHCallOrdinal9(HWND) { device::State().notedCalls.push_back("ordinal 9"); }
 
 void SHCallOrdinal21(HWND, DWORD value) {
-    layer::State().notedCalls.push_back("ordinal 21 with " + std::to_string(value));
+    device::State().notedCalls.push_back("ordinal 21 with " + std::to_string(value));
 }
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
@@ -401,17 +401,17 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
 }
 
 int CommandBar_AddBitmap(HWND bar, HINSTANCE instance, int bitmapId, int count, int, int) {
-    layer::MenuBar* found = layer::BarOf(bar);
+    device::MenuBar* found = device::BarOf(bar);
     if (!found) return -1;
     // The standard small colour pictures are the device's own, among its common controls.
     HBITMAP pictures = instance == HINST_COMMCTRL && bitmapId == IDB_STD_SMALL_COLOR
                            ? LoadBitmapW(HINST_COMMCTRL, u"STD_SMALL_COLOR")
                            : LoadBitmapW(instance, MAKEINTRESOURCEW(bitmapId));
-    found->pictures = layer::BitmapOf(pictures);
+    found->pictures = device::BitmapOf(pictures);
     found->pictureCount = found->pictures ? count : 0;
     DeleteObject(pictures);  // the bar keeps the pixels
     InvalidateRect(bar, nullptr, FALSE);
     return 0;
 }
 
-int CommandBar_Height(HWND bar) { return layer::BarOf(bar) ? layer::kBarHeight : 0; }
+int CommandBar_Height(HWND bar) { return device::BarOf(bar) ? device::kBarHeight : 0; }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
 // The program's module, for every resource it loads.
 extern HINSTANCE hInstance;

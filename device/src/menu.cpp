@@ -3,9 +3,9 @@
 // anywhere else closes it.
 #include <map>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 namespace {
 
 constexpr int kItemHeight = 20;
@@ -243,35 +243,35 @@ HMENU MenuFromTemplate(const uint8_t* data, size_t size) {
 
 void ResetMenus() { State() = Menus{}; }
 
-}  // namespace layer
+}  // namespace device
 
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
     HRSRC resource = FindResourceW(instance, name, RT_MENU);
     const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(instance, resource)));
-    return layer::MenuFromTemplate(data, SizeofResource(instance, resource));
+    return device::MenuFromTemplate(data, SizeofResource(instance, resource));
 }
 
 HMENU GetSubMenu(HMENU menu, int position) {
-    const layer::Menu* found = layer::Find(menu);
+    const device::Menu* found = device::Find(menu);
     if (!found || position < 0 || static_cast<size_t>(position) >= found->items.size()) return nullptr;
     return found->items[position].popup;
 }
 
 BOOL DestroyMenu(HMENU menu) {
-    layer::Menu* found = layer::Find(menu);
+    device::Menu* found = device::Find(menu);
     if (!found) return FALSE;
-    for (const layer::MenuItem& item : found->items)
+    for (const device::MenuItem& item : found->items)
         if (item.popup) DestroyMenu(item.popup);
-    if (layer::State().openMenu == menu) layer::ClosePopupMenu();
-    layer::State().menus.erase(reinterpret_cast<uintptr_t>(menu));
+    if (device::State().openMenu == menu) device::ClosePopupMenu();
+    device::State().menus.erase(reinterpret_cast<uintptr_t>(menu));
     return TRUE;
 }
 
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-    layer::MenuItem* found = layer::FindItem(menu, item, flags);
+    device::MenuItem* found = device::FindItem(menu, item, flags);
     if (!found) return -1;
     const BOOL before = found->grayed ? MF_GRAYED : MF_ENABLED;
     found->grayed = (flags & MF_GRAYED) != 0;
-    if (layer::State().openWindow) InvalidateRect(layer::State().openWindow, nullptr, FALSE);
+    if (device::State().openWindow) InvalidateRect(device::State().openWindow, nullptr, FALSE);
     return before;
 }

@@ -5,9 +5,9 @@
 // WM_LBUTTONDOWN, and it tells its parent with WM_COMMAND(MAKEWPARAM(id, code), control).
 #include <map>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 
 const WCHAR kPlainControlClass[] = u"PlainControl";
 
@@ -418,4 +418,4 @@ bool DialogTakesTap(int x, int y) {
 
 void ResetControls() { State() = Controls{}; }
 
-}  // namespace layer
+}  // namespace device

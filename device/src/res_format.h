@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
-namespace layer::res {
+namespace device::res {
 
 // A resource type or name: a number, or a string as the compiler stored it.
 struct Name {
@@ -42,4 +42,4 @@ const Entry* Find(const std::vector<Entry>& entries, LPCWSTR name, LPCWSTR type,
 // The text points into the table.
 bool TableString(const uint8_t* table, size_t size, unsigned index, std::u16string_view& text);
 
-}  // namespace layer::res
+}  // namespace device::res

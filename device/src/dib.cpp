@@ -10,7 +10,7 @@
 // Palettes: a palette may be shorter than the depth allows (biClrUsed below 2^bpp); a pixel
 // whose index lies beyond it is black. A palette longer than the depth allows, or one that
 // does not fit before the pixels, is an error.
-#include "shell/platform/dib.h"
+#include "device/src/dib.h"
 
 #include <array>
 #include <bit>
@@ -18,7 +18,7 @@
 #include <new>
 #include <optional>
 
-namespace layer {
+namespace device {
 namespace {
 
 constexpr int64_t kMaxSide = 16384;
@@ -308,9 +308,9 @@ std::shared_ptr<Bitmap> DecodeDib(const uint8_t* data, size_t size) {
     return DecodePixels(*header, data + header->colorsEnd, size - header->colorsEnd);
 }
 
-}  // namespace layer
+}  // namespace device
 
-using namespace layer;
+using namespace device;
 
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     HRSRC resource = FindResourceW(instance, name, RT_BITMAP);

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <deque>
 
-#include "shell/platform/headless.h"
-#include "shell/platform/internal.h"
+#include "device/headless.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 namespace {
 
 class HeadlessBackend final : public Backend {
@@ -48,80 +48,80 @@ HeadlessBackend& Headless() { return static_cast<HeadlessBackend&>(CurrentBacken
 
 std::unique_ptr<Backend> MakeBackend() { return std::make_unique<HeadlessBackend>(); }
 
-}  // namespace layer
+}  // namespace device
 
 namespace headless {
 
 void Start(const std::filesystem::path& root) {
     std::filesystem::create_directories(root);
     setenv("GLOBBOLINO_HOME", root.c_str(), 1);
-    layer::ResetDevice();
+    device::ResetDevice();
 }
 
-void SeedRandom(uint64_t seed) { layer::SeedRandom(seed); }
+void SeedRandom(uint64_t seed) { device::SeedRandom(seed); }
 
-uint64_t Now() { return layer::Headless().now; }
+uint64_t Now() { return device::Headless().now; }
 
-void Tap(int x, int y) { layer::InputTap(x, y); }
+void Tap(int x, int y) { device::InputTap(x, y); }
 
 void RunUntilIdle() {
-    while (layer::DispatchOnePending()) {
+    while (device::DispatchOnePending()) {
     }
 }
 
 void AdvanceClock(uint32_t milliseconds) {
-    layer::HeadlessBackend& device = layer::Headless();
-    const uint64_t target = device.now + milliseconds;
+    device::HeadlessBackend& backend = device::Headless();
+    const uint64_t target = backend.now + milliseconds;
     for (;;) {
         RunUntilIdle();
-        const std::optional<uint64_t> due = layer::NextTimerDue();
+        const std::optional<uint64_t> due = device::NextTimerDue();
         if (!due || *due > target) break;
-        device.now = std::max(device.now, *due);
+        backend.now = std::max(backend.now, *due);
     }
-    device.now = target;
+    backend.now = target;
     RunUntilIdle();
 }
 
-void WhenIdle(std::function<void()> action) { layer::Headless().idleActions.push_back(std::move(action)); }
+void WhenIdle(std::function<void()> action) { device::Headless().idleActions.push_back(std::move(action)); }
 
-const std::vector<std::string>& SoundsPlayed() { return layer::SoundsPlayed(); }
+const std::vector<std::string>& SoundsPlayed() { return device::SoundsPlayed(); }
 
 std::vector<std::u16string> ProgramsStarted() {
     std::vector<std::u16string> started;
-    for (const layer::ProcessRequest& request : layer::ProcessesRequested())
+    for (const device::ProcessRequest& request : device::ProcessesRequested())
         started.push_back(request.image + u" " + request.commandLine);
     return started;
 }
 
-const std::vector<std::string>& ShellCalls() { return layer::NotedShellCalls(); }
+const std::vector<std::string>& OrdinalCalls() { return device::NotedOrdinalCalls(); }
 
 void RecordDrawing() {
-    layer::Headless().drawing.clear();
-    layer::RecordWindowDrawing(&layer::Headless().drawing);
+    device::Headless().drawing.clear();
+    device::RecordWindowDrawing(&device::Headless().drawing);
 }
 
 std::vector<std::string> TakeDrawingRecord() {
-    layer::RecordWindowDrawing(nullptr);
-    return std::move(layer::Headless().drawing);
+    device::RecordWindowDrawing(nullptr);
+    return std::move(device::Headless().drawing);
 }
 
 RECT MenuBarButton(UINT command) {
-    const auto button = layer::MenuBarButtonOnScreen(command);
+    const auto button = device::MenuBarButtonOnScreen(command);
     return button ? button->rect : RECT{};
 }
 
 bool MenuBarButtonEnabled(UINT command) {
-    const auto button = layer::MenuBarButtonOnScreen(command);
+    const auto button = device::MenuBarButtonOnScreen(command);
     return button && button->enabled;
 }
 
 COLORREF ScreenPixel(int x, int y) {
-    const layer::Bitmap& screen = layer::ComposeScreen();
+    const device::Bitmap& screen = device::ComposeScreen();
     return screen.Contains(x, y) ? screen.At(x, y) : CLR_INVALID;
 }
 
 COLORREF WindowPixel(HWND window, int x, int y) {
-    const std::optional<layer::WindowSurface> surface = layer::SurfaceOfWindow(window);
+    const std::optional<device::WindowSurface> surface = device::SurfaceOfWindow(window);
     if (!surface) return CLR_INVALID;
     const int bx = surface->origin.x + x, by = surface->origin.y + y;
     const RECT& clip = surface->clip;
@@ -129,6 +129,6 @@ COLORREF WindowPixel(HWND window, int x, int y) {
     return surface->bitmap->Contains(bx, by) ? surface->bitmap->At(bx, by) : CLR_INVALID;
 }
 
-bool SaveScreen(const std::filesystem::path& file) { return layer::WritePng(file, layer::ComposeScreen()); }
+bool SaveScreen(const std::filesystem::path& file) { return device::WritePng(file, device::ComposeScreen()); }
 
 }  // namespace headless

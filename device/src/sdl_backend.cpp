@@ -33,10 +33,10 @@
 #include <cstring>
 #include <thread>
 
-#include "shell/platform/dib.h"
-#include "shell/platform/internal.h"
+#include "device/src/dib.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -491,4 +491,4 @@ private:
 
 std::unique_ptr<Backend> MakeBackend() { return std::make_unique<SdlBackend>(); }
 
-}  // namespace layer
+}  // namespace device

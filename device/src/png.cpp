@@ -2,9 +2,9 @@
 #include <array>
 #include <fstream>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 namespace {
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
@@ -84,4 +84,4 @@ bool WritePng(const std::filesystem::path& file, const Bitmap& bitmap) {
     return static_cast<bool>(out.flush());
 }
 
-}  // namespace layer
+}  // namespace device

@@ -11,9 +11,9 @@
 
 #include <cstring>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 
 void (*raiseDesktopWindow)() = nullptr;
 
@@ -103,4 +103,4 @@ void ServeLaterCopies() {
 
 int ListeningSocket() { return instance.listener; }
 
-}  // namespace layer
+}  // namespace device

@@ -15,9 +15,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 
 Bitmap::Bitmap(int w, int h, int bpp, COLORREF fill)
     : width(std::max(w, 0)), height(std::max(h, 0)), bitsPixel(bpp),
@@ -405,9 +405,9 @@ void ResetGdi() {
     Gdi() = FreshTables();
 }
 
-}  // namespace layer
+}  // namespace device
 
-using namespace layer;
+using namespace device;
 
 // ----- device contexts -----
 

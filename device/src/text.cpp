@@ -38,9 +38,9 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 namespace {
 
 constexpr int kDefaultEm = 12;
@@ -622,9 +622,9 @@ void ResetTextService() {
     ServiceSlot().reset();
 }
 
-}  // namespace layer
+}  // namespace device
 
-using namespace layer;
+using namespace device;
 
 // The text's cell has its top-left at (x, y): the baseline lies `ascent` below y.
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <regex>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 namespace {
 
 Settings settings;
@@ -128,7 +128,7 @@ void ResetDevice() {
     ResetKernel();
     ResetSound();
     ResetProcesses();
-    ResetShell();
+    ResetBars();
     screen.reset();
     backend = MakeBackend();
 }
@@ -151,4 +151,4 @@ const Bitmap& ComposeScreen() {
     return *screen;
 }
 
-}  // namespace layer
+}  // namespace device

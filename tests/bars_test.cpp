@@ -1,4 +1,4 @@
-// The handheld shell: the menu bar with its pop-ups, and the navigation bar.
+// The handheld's bars: the menu bar with its pop-ups, and the navigation bar.
 #include "tests/device_fixture.h"
 
 namespace {
@@ -12,7 +12,7 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-class Shell : public DeviceTest {
+class Bars : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
@@ -43,7 +43,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Shell, AMenuOpensUpwardsAndAnItemSendsItsCommand) {
+TEST_F(Bars, AMenuOpensUpwardsAndAnItemSendsItsCommand) {
     EXPECT_EQ(CommandBar_Height(menuBar), 26);
     EXPECT_EQ(CommandBar_Height(owner), 0);
     const RECT info = headless::MenuBarButton(114);
@@ -58,7 +58,7 @@ TEST_F(Shell, AMenuOpensUpwardsAndAnItemSendsItsCommand) {
     EXPECT_EQ(heard, (std::vector<std::string>{"command 107"}));
 }
 
-TEST_F(Shell, ATapBesideAnOpenMenuOnlyClosesIt) {
+TEST_F(Bars, ATapBesideAnOpenMenuOnlyClosesIt) {
     const RECT game = headless::MenuBarButton(112);
     TapAndRun(game.left + 5, 300);
     TapAndRun(200, 100);  // on the owner, beside the pop-up
@@ -67,7 +67,7 @@ TEST_F(Shell, ATapBesideAnOpenMenuOnlyClosesIt) {
     EXPECT_EQ(heard, (std::vector<std::string>{"tap"}));
 }
 
-TEST_F(Shell, AGreyedItemTakesNoTap) {
+TEST_F(Bars, AGreyedItemTakesNoTap) {
     HMENU game = reinterpret_cast<HMENU>(SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, 112));
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(EnableMenuItem(game, 101, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
@@ -78,7 +78,7 @@ TEST_F(Shell, AGreyedItemTakesNoTap) {
     EXPECT_TRUE(heard.empty());
 }
 
-TEST_F(Shell, TheNavigationBarAsksTheActiveWindowForHelpAndShowsOkForDialogsThatHaveIt) {
+TEST_F(Bars, TheNavigationBarAsksTheActiveWindowForHelpAndShowsOkForDialogsThatHaveIt) {
     TapAndRun(228, 13);
     EXPECT_EQ(heard, (std::vector<std::string>{"help"}));
     heard.clear();

@@ -9,9 +9,9 @@
 #include <deque>
 #include <map>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 namespace {
 
 constexpr UINT kMinimumTimerElapse = 10;  // milliseconds, as on the platform
@@ -303,7 +303,7 @@ std::vector<TopLevelView> VisibleTopLevels() {
 }
 
 void InputTap(int x, int y) {
-    if (DialogTakesTap(x, y) || ShellTakesTap(x, y)) return;
+    if (DialogTakesTap(x, y) || BarsTakeTap(x, y)) return;
     Window* target = nullptr;
     for (auto it = user->zOrder.rbegin(); it != user->zOrder.rend() && !target; ++it) {
         Window* window = Find(*it);
@@ -386,10 +386,10 @@ void ResetUser() {
     user = new UserState;
 }
 
-}  // namespace layer
+}  // namespace device
 
-using layer::Find;
-using layer::user;
+using device::Find;
+using device::user;
 
 // ----- window classes and windows -----
 
@@ -398,12 +398,12 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::u16string key = layer::AsciiLowered(windowClass->lpszClassName);
+    const std::u16string key = device::AsciiLowered(windowClass->lpszClassName);
     if (user->classes.count(key)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
-    layer::WindowClass& c = user->classes[key];
+    device::WindowClass& c = user->classes[key];
     c.name = windowClass->lpszClassName;
     c.proc = windowClass->lpfnWndProc;
     c.background = windowClass->hbrBackground;
@@ -413,13 +413,13 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
-    return className && user->classes.erase(layer::AsciiLowered(className)) ? TRUE : FALSE;
+    return className && user->classes.erase(device::AsciiLowered(className)) ? TRUE : FALSE;
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     if (!className) return nullptr;
-    const auto found = user->classes.find(layer::AsciiLowered(className));
+    const auto found = user->classes.find(device::AsciiLowered(className));
     if (found == user->classes.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -429,25 +429,25 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    const layer::Settings& settings = layer::DeviceSettings();
+    const device::Settings& settings = device::DeviceSettings();
     if (x == CW_USEDEFAULT) {
         x = 0;
-        y = child ? 0 : layer::kBarHeight;
+        y = child ? 0 : device::kBarHeight;
     }
     if (width == CW_USEDEFAULT) {
         width = child ? 0 : settings.screenWidth;
-        height = child ? 0 : settings.screenHeight - 2 * layer::kBarHeight;
+        height = child ? 0 : settings.screenHeight - 2 * device::kBarHeight;
     }
     width = std::max(width, 0);
     height = std::max(height, 0);
 
-    auto window = std::make_unique<layer::Window>();
+    auto window = std::make_unique<device::Window>();
     window->handle = reinterpret_cast<HWND>(user->nextHandle);
     user->nextHandle += 4;
     window->proc = found->second.proc;
     window->background = found->second.background;
     window->className = found->second.name;
-    window->title = layer::TextOf(windowName);
+    window->title = device::TextOf(windowName);
     window->style = style & ~WS_VISIBLE;
     window->exStyle = exStyle;
     window->rect = {x, y, x + width, y + height};
@@ -457,7 +457,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         window->id = static_cast<int>(reinterpret_cast<intptr_t>(menu));
     } else {
         window->owner = Find(parent) ? parent : nullptr;
-        window->backing = std::make_shared<layer::Bitmap>(width, height, 32, RGB(255, 255, 255));
+        window->backing = std::make_shared<device::Bitmap>(width, height, 32, RGB(255, 255, 255));
     }
     const HWND handle = window->handle;
     user->windows[reinterpret_cast<uintptr_t>(handle)] = std::move(window);
@@ -487,68 +487,68 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 }
 
 BOOL DestroyWindow(HWND handle) {
-    layer::Window* window = Find(handle);
+    device::Window* window = Find(handle);
     if (!window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    layer::DestroyTree(*window);
+    device::DestroyTree(*window);
     return TRUE;
 }
 
 BOOL IsWindow(HWND handle) {
-    const layer::Window* window = Find(handle);
+    const device::Window* window = Find(handle);
     return window && !window->destroying ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND handle) {
-    for (const layer::Window* window = Find(handle); window; window = Find(window->parent))
+    for (const device::Window* window = Find(handle); window; window = Find(window->parent))
         if (!window->visible) return FALSE;
     return Find(handle) ? TRUE : FALSE;
 }
 
 BOOL ShowWindow(HWND handle, int command) {
-    layer::Window* window = Find(handle);
+    device::Window* window = Find(handle);
     if (!window) return FALSE;
     const BOOL wasVisible = window->visible ? TRUE : FALSE;
     if (command == SW_HIDE) {
         window->visible = false;
-        if (!window->IsChild() && user->active == handle) layer::ActivateNext(*window);
+        if (!window->IsChild() && user->active == handle) device::ActivateNext(*window);
         return wasVisible;
     }
     if (!window->visible) {
         window->visible = true;
-        layer::InvalidateWhole(*window, true);
+        device::InvalidateWhole(*window, true);
     }
     if (!window->IsChild()) {
-        layer::RaiseToTop(handle);
-        layer::Activate(handle);
+        device::RaiseToTop(handle);
+        device::Activate(handle);
     }
     return wasVisible;
 }
 
 BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint) {
-    layer::Window* window = Find(handle);
+    device::Window* window = Find(handle);
     if (!window) return FALSE;
     width = std::max(width, 0);
     height = std::max(height, 0);
     const bool resized = width != window->Width() || height != window->Height();
     window->rect = {x, y, x + width, y + height};
-    if (resized && window->backing) window->backing = std::make_shared<layer::Bitmap>(width, height, 32, RGB(255, 255, 255));
+    if (resized && window->backing) window->backing = std::make_shared<device::Bitmap>(width, height, 32, RGB(255, 255, 255));
     if (resized) SendMessageW(handle, WM_SIZE, 0, MAKELPARAM(width, height));
-    if (repaint || resized) layer::InvalidateWhole(*window, true);
+    if (repaint || resized) device::InvalidateWhole(*window, true);
     return TRUE;
 }
 
 BOOL UpdateWindow(HWND handle) {
-    layer::Window* window = Find(handle);
+    device::Window* window = Find(handle);
     if (!window) return FALSE;
     if (window->invalid && window->visible) SendMessageW(handle, WM_PAINT, 0, 0);
     return TRUE;
 }
 
 BOOL EnableWindow(HWND handle, BOOL enable) {
-    layer::Window* window = Find(handle);
+    device::Window* window = Find(handle);
     if (!window) return FALSE;
     const BOOL wasDisabled = window->enabled ? FALSE : TRUE;
     if (window->enabled != (enable != FALSE)) {
@@ -559,27 +559,27 @@ BOOL EnableWindow(HWND handle, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND handle) {
-    const layer::Window* window = Find(handle);
+    const device::Window* window = Find(handle);
     return window && window->enabled ? TRUE : FALSE;
 }
 
 BOOL GetClientRect(HWND handle, RECT* rect) {
-    const layer::Window* window = Find(handle);
+    const device::Window* window = Find(handle);
     if (!window || !rect) return FALSE;
     *rect = {0, 0, window->Width(), window->Height()};
     return TRUE;
 }
 
 BOOL GetWindowRect(HWND handle, RECT* rect) {
-    const layer::Window* window = Find(handle);
+    const device::Window* window = Find(handle);
     if (!window || !rect) return FALSE;
-    const POINT origin = layer::ScreenOrigin(*window);
+    const POINT origin = device::ScreenOrigin(*window);
     *rect = {origin.x, origin.y, origin.x + window->Width(), origin.y + window->Height()};
     return TRUE;
 }
 
 HWND GetParent(HWND handle) {
-    const layer::Window* window = Find(handle);
+    const device::Window* window = Find(handle);
     if (!window) return nullptr;
     return window->IsChild() ? window->parent : window->owner;
 }
@@ -596,7 +596,7 @@ HWND GetForegroundWindow() { return user->active; }
 
 HWND SetActiveWindow(HWND handle) {
     const HWND previous = user->active;
-    layer::Activate(handle);
+    device::Activate(handle);
     return previous;
 }
 
@@ -604,10 +604,10 @@ BOOL SetForegroundWindow(HWND handle) {
     // Callers may set the lowest bit to bring the windows the target owns forward too; our
     // handles are multiples of four, so the bit only needs stripping.
     handle = reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(handle) & ~uintptr_t{3});
-    if (handle && handle == layer::RemoteMainWindow()) return layer::RaiseRemoteWindow() ? TRUE : FALSE;
-    layer::Window* window = Find(handle);
+    if (handle && handle == device::RemoteMainWindow()) return device::RaiseRemoteWindow() ? TRUE : FALSE;
+    device::Window* window = Find(handle);
     if (!window || window->IsChild()) return FALSE;
-    layer::Activate(handle);
+    device::Activate(handle);
     return TRUE;
 }
 
@@ -615,24 +615,24 @@ BOOL SetForegroundWindow(HWND handle) {
 // main window of that copy: two copies never share one device.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     for (auto it = user->zOrder.rbegin(); it != user->zOrder.rend(); ++it) {
-        const layer::Window* window = Find(*it);
+        const device::Window* window = Find(*it);
         if (!window || window->destroying) continue;
-        if (className && layer::AsciiLowered(className) != layer::AsciiLowered(window->className)) continue;
+        if (className && device::AsciiLowered(className) != device::AsciiLowered(window->className)) continue;
         if (windowName && window->title != windowName) continue;
         return window->handle;
     }
-    return layer::DeviceHeldElsewhere() ? layer::RemoteMainWindow() : nullptr;
+    return device::DeviceHeldElsewhere() ? device::RemoteMainWindow() : nullptr;
 }
 
 BOOL SetWindowTextW(HWND handle, LPCWSTR text) {
-    layer::Window* window = Find(handle);
+    device::Window* window = Find(handle);
     if (!window) return FALSE;
-    window->title = layer::TextOf(text);
+    window->title = device::TextOf(text);
     return TRUE;
 }
 
 int GetWindowTextW(HWND handle, LPWSTR text, int maxCount) {
-    const layer::Window* window = Find(handle);
+    const device::Window* window = Find(handle);
     if (!text || maxCount <= 0) return 0;
     text[0] = 0;
     if (!window) return 0;
@@ -646,7 +646,7 @@ int GetWindowTextW(HWND handle, LPWSTR text, int maxCount) {
 
 BOOL GetMessageW(MSG* msg, HWND, UINT, UINT) {
     if (!msg) return -1;
-    while (!layer::TakeMessage(msg, true)) layer::CurrentBackend().Wait(layer::NextTimerDue());
+    while (!device::TakeMessage(msg, true)) device::CurrentBackend().Wait(device::NextTimerDue());
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -662,7 +662,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
 }
 
 LRESULT SendMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    const layer::Window* window = Find(handle);
+    const device::Window* window = Find(handle);
     if (!window || !window->proc) return 0;
     return window->proc(handle, message, wParam, lParam);
 }
@@ -672,7 +672,7 @@ BOOL PostMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    user->posted.push_back(layer::MakeMessage(handle, message, wParam, lParam));
+    user->posted.push_back(device::MakeMessage(handle, message, wParam, lParam));
     return TRUE;
 }
 
@@ -687,7 +687,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         DestroyWindow(handle);
         return 0;
     case WM_ERASEBKGND: {
-        const layer::Window* window = Find(handle);
+        const device::Window* window = Find(handle);
         if (!window || !window->background) return 0;
         RECT client;
         GetClientRect(handle, &client);
@@ -704,7 +704,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_GETTEXT:
         return GetWindowTextW(handle, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH: {
-        const layer::Window* window = Find(handle);
+        const device::Window* window = Find(handle);
         return window ? static_cast<LRESULT>(window->title.size()) : 0;
     }
     default:
@@ -716,21 +716,21 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
 
 BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
     if (!handle) {
-        for (const auto& [key, window] : user->windows) layer::InvalidateWhole(*window, erase);
+        for (const auto& [key, window] : user->windows) device::InvalidateWhole(*window, erase);
         return TRUE;
     }
-    layer::Window* window = Find(handle);
+    device::Window* window = Find(handle);
     if (!window) return FALSE;
     if (!rect) {
-        layer::InvalidateWhole(*window, erase);
+        device::InvalidateWhole(*window, erase);
         return TRUE;
     }
-    layer::InvalidatePart(*window, *rect, erase);
+    device::InvalidatePart(*window, *rect, erase);
     return TRUE;
 }
 
 BOOL ValidateRect(HWND handle, const RECT*) {
-    layer::Window* window = Find(handle);
+    device::Window* window = Find(handle);
     if (!window) return FALSE;
     window->invalid = false;
     window->erase = false;
@@ -738,7 +738,7 @@ BOOL ValidateRect(HWND handle, const RECT*) {
 }
 
 HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
-    layer::Window* window = Find(handle);
+    device::Window* window = Find(handle);
     if (!window || !paint) return nullptr;
     *paint = PAINTSTRUCT{};
     paint->hdc = GetDC(handle);
@@ -762,19 +762,19 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
 UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC callback) {
     if (handle && !Find(handle)) return 0;
     if (!handle) id = user->nextThreadTimerId++;
-    elapse = std::max(elapse, layer::kMinimumTimerElapse);
+    elapse = std::max(elapse, device::kMinimumTimerElapse);
     auto& timers = user->timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [&](const layer::Timer& t) { return t.window == handle && t.id == id; }),
+                                [&](const device::Timer& t) { return t.window == handle && t.id == id; }),
                  timers.end());
-    timers.push_back({handle, id, elapse, callback, layer::Now() + elapse, ++user->timerSequence});
+    timers.push_back({handle, id, elapse, callback, device::Now() + elapse, ++user->timerSequence});
     return handle ? (id ? id : 1) : id;
 }
 
 BOOL KillTimer(HWND handle, UINT_PTR id) {
     auto& timers = user->timers;
     const auto end = std::remove_if(timers.begin(), timers.end(),
-                                    [&](const layer::Timer& t) { return t.window == handle && t.id == id; });
+                                    [&](const device::Timer& t) { return t.window == handle && t.id == id; });
     const bool found = end != timers.end();
     timers.erase(end, timers.end());
     return found ? TRUE : FALSE;

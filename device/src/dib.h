@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 
 // A whole .bmp file: the 14-byte "BM" file header, then the DIB. Null for anything that is no
 // bitmap this decoder reads; safe on any input.
@@ -17,4 +17,4 @@ std::shared_ptr<Bitmap> DecodeBmpFile(const uint8_t* data, size_t size);
 // pixels right after them. Null for anything it cannot read.
 std::shared_ptr<Bitmap> DecodeDib(const uint8_t* data, size_t size);
 
-}  // namespace layer
+}  // namespace device

@@ -9,11 +9,11 @@
 #include <cctype>
 #include <cstdio>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
 extern char** environ;
 
-namespace layer {
+namespace device {
 namespace {
 
 std::vector<ProcessRequest> requests;
@@ -113,20 +113,20 @@ void ResetProcesses() {
     ReapChildren();
 }
 
-}  // namespace layer
+}  // namespace device
 
 BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*, BOOL, DWORD,
                     LPVOID, LPCWSTR, STARTUPINFOW*, PROCESS_INFORMATION* processInformation) {
     if (processInformation) *processInformation = PROCESS_INFORMATION{};
     const std::u16string program = image ? image : u"";
     const std::u16string topic = commandLine ? commandLine : u"";
-    layer::requests.push_back({program, topic});
-    if (layer::AsciiLowered(program) != u"peghelp.exe") {
+    device::requests.push_back({program, topic});
+    if (device::AsciiLowered(program) != u"peghelp.exe") {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    if (!layer::CurrentBackend().UsesHost()) return TRUE;
-    if (!layer::OpenHelp(topic)) {
+    if (!device::CurrentBackend().UsesHost()) return TRUE;
+    if (!device::OpenHelp(topic)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }

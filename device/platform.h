@@ -1,7 +1,7 @@
 // The handheld platform as the game sees it: names, types, constants and calls.
 //
 // The game talks to the device only through this header. Everything declared here is
-// implemented by our own device layer in shell/platform/, which stands in for the
+// implemented by our own device layer in device/src/, which stands in for the
 // handheld's system, shell and common-controls libraries on Linux.
 //
 // Text is UTF-16: WCHAR is char16_t, so the texts of the state file are the same bytes in

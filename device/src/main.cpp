@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ std::optional<std::string> StartDesktop() {
     // start one for it; an address it cannot use makes it give up at once instead.
     std::optional<SetWhileStarting> noBusLaunch;
     if (!Set("DBUS_SESSION_BUS_ADDRESS")) noBusLaunch.emplace("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    layer::StartTextService();
+    device::StartTextService();
     std::optional<std::string> failed;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         const std::string why = SDL_GetError();
@@ -74,11 +74,11 @@ std::optional<std::string> StartDesktop() {
         SDL_Quit();
         failed = "no desktop display answered";
     } else {
-        layer::ResetDevice();
+        device::ResetDevice();
         // A later copy on the same tree leaves it to the game to find the first copy's window.
-        if (layer::ClaimDevice()) layer::CurrentBackend().OpenEarly();
+        if (device::ClaimDevice()) device::CurrentBackend().OpenEarly();
     }
-    layer::WaitForTextService();
+    device::WaitForTextService();
     return failed;
 }
 

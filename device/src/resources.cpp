@@ -8,8 +8,8 @@
 #include <functional>
 #include <string_view>
 
-#include "shell/platform/internal.h"
-#include "shell/platform/res_format.h"
+#include "device/src/internal.h"
+#include "device/src/res_format.h"
 
 extern "C" {
 extern const uint8_t globbolino_resources_begin[];
@@ -18,7 +18,7 @@ extern const uint8_t device_resources_begin[];
 extern const uint8_t device_resources_end[];
 }
 
-namespace layer {
+namespace device {
 
 EmbeddedResources ProgramResources() {
     return {globbolino_resources_begin,
@@ -224,9 +224,9 @@ bool FindString(HINSTANCE instance, UINT id, std::u16string_view& text) {
 }
 
 }  // namespace
-}  // namespace layer
+}  // namespace device
 
-using namespace layer;
+using namespace device;
 
 HMODULE GetModuleHandleW(LPCWSTR moduleName) {
     return moduleName == nullptr ? ProgramModule() : nullptr;

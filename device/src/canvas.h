@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 
 struct Canvas {
     Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255))
@@ -29,4 +29,4 @@ struct Canvas {
     HGDIOBJ original;
 };
 
-}  // namespace layer
+}  // namespace device

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform.h"
+#include "device/platform.h"
 
-namespace layer {
+namespace device {
 
 // The navigation bar across the top of the screen and the menu bar across its bottom.
 constexpr int kBarHeight = 26;
@@ -82,7 +82,7 @@ void SeedRandom(uint64_t seed);
 // ----- shell: menu bar, navigation bar, menus -----
 // Taps the shell handles itself: on the navigation bar, or beside an open pop-up menu (which
 // closes it). True when the tap went no further.
-bool ShellTakesTap(int x, int y);
+bool BarsTakeTap(int x, int y);
 // The navigation bar across the top of the screen: the active window's title, the "ok" of a
 // dialog that has one, and the help button.
 void DrawNavigationBar(Bitmap& screen);
@@ -102,11 +102,11 @@ std::optional<BarButtonView> MenuBarButtonOnScreen(UINT command);
 // The bar whose button opened the pop-up shows it closed again.
 void PopupMenuClosed();
 // The calls the shell only notes, in order: "ordinal 9", "ordinal 21 with 2".
-const std::vector<std::string>& NotedShellCalls();
+const std::vector<std::string>& NotedOrdinalCalls();
 // A menu built from a menu template of the resources; null for a template it cannot read.
 HMENU MenuFromTemplate(const uint8_t* data, size_t size);
 void ResetMenus();
-void ResetShell();
+void ResetBars();
 
 // ----- instance: one running copy of the program per device tree -----
 // Claims the device tree for this process, so that a later copy on the same tree finds this
@@ -206,12 +206,12 @@ std::u16string AsciiLowered(std::u16string text);
 std::string ToUtf8(const std::u16string& text);
 std::u16string ToUtf16(const std::string& text);
 
-}  // namespace layer
+}  // namespace device
 
 // ---------------------------------------------------------------------------------------------
 // text: fonts and the text calls (text.cpp), on what gdi tells of a DC
 // ---------------------------------------------------------------------------------------------
-namespace layer {
+namespace device {
 
 // What the text calls need of a DC: its font as asked for, its text state, and where its
 // drawing lands. Without a bitmap (the screen's DC, a window that is gone) text is measured
@@ -238,14 +238,14 @@ void WaitForTextService();
 // device keeps them, as they are the process's and costly to start.
 void ResetTextService();
 
-}  // namespace layer
+}  // namespace device
 
 // ---------------------------------------------------------------------------------------------
 // dialogs: modal loops, dialogs and message boxes (dialog.cpp), their controls (controls.cpp)
 // ---------------------------------------------------------------------------------------------
 #include <functional>
 
-namespace layer {
+namespace device {
 
 // (user) Dispatches messages until `ended` says so. Returns false when the loop ended early: at
 // the quit message, which is posted again for the loop outside, or when the desktop window was
@@ -266,4 +266,4 @@ void ResetControls();
 // Every dialog's and control's state is forgotten (a fresh device).
 void ResetDialogs();
 
-}  // namespace layer
+}  // namespace device

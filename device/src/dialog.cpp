@@ -12,9 +12,9 @@
 // Templates are DIALOG templates; the extended kind (DIALOGEX) is refused with -1.
 #include <map>
 
-#include "shell/platform/internal.h"
+#include "device/src/internal.h"
 
-namespace layer {
+namespace device {
 namespace {
 
 const WCHAR kDialogClass[] = u"Dialog";
@@ -462,34 +462,34 @@ void ResetDialogs() {
     ResetControls();
 }
 
-}  // namespace layer
+}  // namespace device
 
-using layer::State;
+using device::State;
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner,
                                 DLGPROC dialogProc, LPARAM initParam) {
-    if (!dialogTemplate || layer::IsExtendedTemplate(dialogTemplate)) return -1;
-    const layer::DialogTemplate read = layer::TemplateReader(dialogTemplate).Read();
-    layer::RegisterDialogClasses();
-    const layer::Units units = layer::UnitsOf(read);
-    layer::Dialog dialog;
+    if (!dialogTemplate || device::IsExtendedTemplate(dialogTemplate)) return -1;
+    const device::DialogTemplate read = device::TemplateReader(dialogTemplate).Read();
+    device::RegisterDialogClasses();
+    const device::Units units = device::UnitsOf(read);
+    device::Dialog dialog;
     dialog.proc = dialogProc;
     dialog.owner = IsWindow(owner) ? owner : nullptr;
-    dialog.window = layer::CreateDialogWindow(instance, read, units, dialog.owner);
+    dialog.window = device::CreateDialogWindow(instance, read, units, dialog.owner);
     if (!dialog.window) return -1;
     State().dialogs[dialog.window] = &dialog;
-    const HWND first = layer::CreateControls(instance, dialog.window, read, units);
-    layer::BeginModal(dialog);
+    const HWND first = device::CreateControls(instance, dialog.window, read, units);
+    device::BeginModal(dialog);
     SendMessageW(dialog.window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
-    const INT_PTR result = layer::RunModal(dialog, 0);
+    const INT_PTR result = device::RunModal(dialog, 0);
     State().dialogs.erase(dialog.window);
     return result;
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
-    layer::Dialog* running = layer::Find(State().dialogs, dialog);
+    device::Dialog* running = device::Find(State().dialogs, dialog);
     if (!running) return FALSE;
-    layer::EndModal(*running, result);
+    device::EndModal(*running, result);
     return TRUE;
 }
 
@@ -514,27 +514,27 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LP
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-    layer::RegisterControlClasses();
+    device::RegisterControlClasses();
     WNDCLASSW boxClass{};
-    boxClass.lpfnWndProc = layer::MessageBoxProc;
-    boxClass.lpszClassName = layer::kMessageBoxClass;
+    boxClass.lpfnWndProc = device::MessageBoxProc;
+    boxClass.lpszClassName = device::kMessageBoxClass;
     RegisterClassW(&boxClass);  // once per device; later calls find it there
 
-    layer::Box box;
+    device::Box box;
     box.owner = IsWindow(owner) ? owner : nullptr;
     box.text = text ? text : u"";
-    box.icon = type & layer::kIconMask;
-    const std::vector<layer::ButtonText> buttons = layer::ButtonsOf(type, box.quietAnswer);
-    for (const layer::ButtonText& button : buttons) box.buttons.push_back(button.id);
-    const layer::BoxLayout layout = layer::LayOutBox(box.text, box.icon != 0);
+    box.icon = type & device::kIconMask;
+    const std::vector<device::ButtonText> buttons = device::ButtonsOf(type, box.quietAnswer);
+    for (const device::ButtonText& button : buttons) box.buttons.push_back(button.id);
+    const device::BoxLayout layout = device::LayOutBox(box.text, box.icon != 0);
     const RECT& r = layout.box;
-    box.window = CreateWindowExW(0, layer::kMessageBoxClass, caption ? caption : u"", WS_POPUP | WS_BORDER, r.left,
+    box.window = CreateWindowExW(0, device::kMessageBoxClass, caption ? caption : u"", WS_POPUP | WS_BORDER, r.left,
                                  r.top, r.right - r.left, r.bottom - r.top, box.owner, nullptr, nullptr, nullptr);
     if (!box.window) return 0;
     State().boxes[box.window] = &box;
-    layer::AddButtons(box.window, buttons, type, layout);
-    layer::BeginModal(box);
-    const int answer = static_cast<int>(layer::RunModal(box, box.quietAnswer));
+    device::AddButtons(box.window, buttons, type, layout);
+    device::BeginModal(box);
+    const int answer = static_cast<int>(device::RunModal(box, box.quietAnswer));
     State().boxes.erase(box.window);
     return answer;
 }
