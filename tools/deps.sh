@@ -6,7 +6,7 @@
 set -euo pipefail
 
 play_packages=(g++ make cmake llvm libsdl2-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei)
-test_packages=("${play_packages[@]}" libgtest-dev xvfb xdotool imagemagick)
+test_packages=("${play_packages[@]}" libgtest-dev xvfb xdotool imagemagick clang libclang-rt-14-dev)
 
 fuzz_packages=("${play_packages[@]}" clang libclang-rt-14-dev)
 bench_packages=("${play_packages[@]}" libbenchmark-dev xvfb sgt-puzzles)
