@@ -44,11 +44,11 @@ Usage: python3 tools/make_bitmaps.py [--out DIR] [--preview DIR]
 
 --out DIR writes every file into DIR instead of its place in the tree (the
 desktop icons into DIR/hicolor/SIZE/).
---preview DIR also writes PNG previews: each set at 1x and 6x, a mock board
-of each set (cells, a popped group with small frames, one with large frames,
-and a strip of feed minis) at 1x and 3x, the emblem at 1x and 4x, each image
-of the icon at 8x on the menu bar's colour and on a dark one, the desktop
-icons on white, and the button pictures on the menu bar's colour at 1x and 6x.
+--preview DIR also writes PNG previews: each set at 1x and 6x, the emblem at
+1x and 4x, each image of the icon at 8x on the menu bar's colour and on a dark
+one, the desktop icons on white, and the button pictures on the menu bar's
+colour at 1x and 6x. build/globbolino_board_preview draws the board with each
+set as the game shows it (tools/board_preview.cpp).
 """
 
 import math
@@ -410,56 +410,6 @@ def zoom(rows, k):
         wide = [px for px in row for _ in range(k)]
         out.extend(list(wide) for _ in range(k))
     return out
-
-
-# ---------------------------------------------------------------------------
-# The mock board for the previews.
-
-BOARD_W, BOARD_H = 240, 268
-SCREEN_H = 320
-GRID_X, GRID_Y = 10, 24
-COLS, ROWS = 11, 12
-
-# Two popped groups: one small (frames from row 20), one large (row 40).
-SMALL_GROUP = [(1, 2), (2, 2), (3, 2), (2, 3), (2, 4)]
-LARGE_GROUP = [(6, 7), (7, 7), (8, 7), (9, 7), (6, 8), (7, 8), (8, 8),
-               (7, 9), (8, 9), (9, 9), (7, 10)]
-
-
-def mock_board(rgb_set):
-    """A 240 x 320 screen drawn from a set: the 240 x 268 board area with an
-    11 x 12 grid of cells at (10, 24) holding the two popped groups, and below
-    it a strip of feed minis. The cells come from a fixed seed."""
-    seed = 20240613
-
-    def rand(n):
-        nonlocal seed
-        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-        return (seed >> 16) % n
-
-    screen = [[WHITE] * BOARD_W for _ in range(SCREEN_H)]
-
-    def copy(dx, dy, sx, sy, w, h):
-        for y in range(h):
-            screen[dy + y][dx:dx + w] = rgb_set[sy + y][sx:sx + w]
-
-    cells = [[rand(COLOURS) for _ in range(COLS)] for _ in range(ROWS)]
-    for col, row in SMALL_GROUP:
-        cells[row][col] = 1
-    for col, row in LARGE_GROUP:
-        cells[row][col] = 4
-    for row in range(ROWS):
-        for col in range(COLS):
-            frame = 1 if (col, row) in SMALL_GROUP else 2 if (col, row) in LARGE_GROUP else 0
-            copy(GRID_X + col * CELL, GRID_Y + row * CELL, cells[row][col] * CELL, frame * CELL,
-                 CELL, CELL)
-    # A thin grey line marks where the board area ends.
-    for x in range(BOARD_W):
-        screen[BOARD_H][x] = (160, 160, 160)
-    # The feed strip: a row of minis.
-    for i in range(16):
-        copy(8 + i * MINI, BOARD_H + 12, rand(COLOURS) * MINI, MINI_Y, MINI, MINI)
-    return screen
 
 
 # ---------------------------------------------------------------------------
@@ -1173,11 +1123,8 @@ def main(argv):
 
         grey_rgb = [[GREY_PALETTE[i] for i in row] for row in grey]
         for name, rows in (("color", colour), ("gray", grey_rgb)):
-            board = mock_board(rows)
             show(f"{name}_set_1x", rows)
             show(f"{name}_set_6x", zoom(rows, 6))
-            show(f"{name}_board_1x", board)
-            show(f"{name}_board_3x", zoom(board, 3))
         about_shown = [[about_palette[i] for i in row] for row in about_indices]
         show("about_1x", about_shown)
         show("about_4x", zoom(about_shown, 4))
