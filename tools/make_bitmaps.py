@@ -1,25 +1,7 @@
 #!/usr/bin/env python3
-"""Draw the game's pictures: the two bubble sets, the About emblem, the
-program's icon and the device's standard small button pictures.
-
-A bubble set is a 100 x 74 picture read as areas, colour index c = 0..4:
-
-    bubble of colour c        x 20c, y  0, 20 x 20
-    small pop frame           x 20c, y 20, 20 x 20   (groups of up to nine)
-    large pop frame           x 20c, y 40, 20 x 20   (groups of ten or more)
-    mini bubble (feed strip)  x 14c, y 60, 14 x 14
-    unused                    x 70..99, y 60..73, white
-
-Every area is copied as a plain rectangle onto the white board, so every
-background is white.
-
-resources/bitmaps/bubbleset_color.bmp is 24-bit: shaded glossy spheres (blue,
-magenta, green, red, yellow), bursts of eight short rays, the large one on a
-soft glow of its colour, drawn with 8 x 8 supersampling in linear light.
-resources/bitmaps/bubbleset_gray.bmp is 8-bit with a palette whose first four
-entries are white, black, grey and light grey; no pixel uses any other entry.
-Its five bubbles differ by pattern and are drawn pixel by pixel, without
-smoothing.
+"""Draw the game's pictures: the About emblem, the program's icon and the
+device's standard small button pictures (tools/make_bubble_sets.py draws the
+bubble sets).
 
 resources/bitmaps/about.bmp, 103 x 103, 8-bit: the five bubbles stacked three
 and two on a pale disc inside a glossy blue ring, white outside the circle;
@@ -44,447 +26,21 @@ Usage: python3 tools/make_bitmaps.py [--out DIR] [--preview DIR]
 
 --out DIR writes every file into DIR instead of its place in the tree (the
 desktop icons into DIR/hicolor/SIZE/).
---preview DIR also writes PNG previews: each set at 1x and 6x, the emblem at
-1x and 4x, each image of the icon at 8x on the menu bar's colour and on a dark
-one, the desktop icons on white, and the button pictures on the menu bar's
-colour at 1x and 6x. build/globbolino_board_preview draws the board with each
-set as the game shows it (tools/board_preview.cpp).
+--preview DIR also writes PNG previews: the emblem at 1x and 4x, each image of
+the icon at 8x on the menu bar's colour and on a dark one, the desktop icons on
+white, and the button pictures on the menu bar's colour at 1x and 6x.
 """
 
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
+from artwork import (BODY, LIGHT, LIN_WHITE, SHADOW, WHITE, bmp_bytes, ico_bytes, indexed, lin, mix,  # noqa: E402
+                     nearest_index, palette_of, png_bytes, render_supersampled, smoothstep, sphere_sample,
+                     to_srgb, write, zoom)
 
 USAGE = "usage: python3 tools/make_bitmaps.py [--out DIR] [--preview DIR]"
-
-WIDTH, HEIGHT = 100, 74
-CELL = 20
-MINI = 14
-MINI_Y = 60
-COLOURS = 5
-
-WHITE = (255, 255, 255)
-
-# ---------------------------------------------------------------------------
-# Colour handling: shading and averaging happen in linear light.
-
-
-def to_linear(c):
-    c /= 255.0
-    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
-
-
-def to_srgb(v):
-    v = min(max(v, 0.0), 1.0)
-    s = v * 12.92 if v <= 0.0031308 else 1.055 * v ** (1 / 2.4) - 0.055
-    return int(round(s * 255.0))
-
-
-def lin(rgb):
-    return tuple(to_linear(c) for c in rgb)
-
-
-def mix(a, b, t):
-    """a towards b by t (0 = a, 1 = b)."""
-    return tuple(x + (y - x) * t for x, y in zip(a, b))
-
-
-def smoothstep(e0, e1, x):
-    t = min(max((x - e0) / (e1 - e0), 0.0), 1.0)
-    return t * t * (3.0 - 2.0 * t)
-
-
-LIN_WHITE = lin(WHITE)
-
-# The five bubble colours: the lit body, the tone of its shadowed side, and the
-# deeper tone of the burst rays so they read on white (yellow especially).
-BODY = [
-    (44, 104, 240),   # blue
-    (222, 52, 206),   # magenta
-    (46, 186, 58),    # green
-    (232, 38, 36),    # red
-    (255, 214, 30),   # yellow
-]
-SHADOW = [
-    (8, 22, 110),
-    (96, 0, 104),
-    (0, 74, 16),
-    (112, 0, 6),
-    (176, 92, 0),
-]
-RAY = [
-    (30, 84, 228),
-    (206, 30, 188),
-    (26, 160, 40),
-    (222, 26, 26),
-    (240, 164, 0),
-]
-
-LIGHT = (-0.48, -0.58, 0.66)
-_n = math.sqrt(sum(c * c for c in LIGHT))
-LIGHT = tuple(c / _n for c in LIGHT)
-
-
-def sphere_sample(body, shadow, u, v):
-    """Colour of a glossy sphere at (u, v) in unit-disc coordinates, or None
-    outside. body and shadow are linear RGB."""
-    r2 = u * u + v * v
-    if r2 >= 1.0:
-        return None
-    nz = math.sqrt(1.0 - r2)
-    ndl = u * LIGHT[0] + v * LIGHT[1] + nz * LIGHT[2]
-    # Shadow tone on the far side, the body colour where the light falls.
-    col = mix(shadow, body, smoothstep(-0.35, 0.75, ndl))
-    # A faint reflected light just inside the bottom-right rim.
-    r = math.sqrt(r2)
-    away = (u + v) * 0.7071
-    bounce = smoothstep(0.55, 0.85, r) * (1.0 - smoothstep(0.88, 1.0, r)) * smoothstep(0.2, 0.8, away)
-    col = mix(col, body, 0.35 * bounce)
-    # The rim darkens towards the bottom right.
-    rim = smoothstep(0.86, 1.0, r) * smoothstep(-0.2, 0.7, away)
-    col = tuple(c * (1.0 - 0.4 * rim) for c in col)
-    # Gloss: a soft bright spot top left inside a broader sheen.
-    du, dv = u + 0.36, v + 0.40
-    spot = 1.0 - smoothstep(0.05, 0.34, math.sqrt(du * du + dv * dv))
-    sheen = max(ndl, 0.0) ** 8
-    return mix(col, LIN_WHITE, min(0.92 * spot + 0.25 * sheen, 1.0))
-
-
-def burst_rays(inner, outer, count, phase=0.0):
-    """count rays from radius inner to outer, the first at angle phase."""
-    rays = []
-    for k in range(count):
-        a = phase + k * 2.0 * math.pi / count
-        rays.append((math.cos(a), math.sin(a), inner, outer))
-    return rays
-
-
-def on_ray(rays, x, y, half, diagonal_half):
-    """Whether (x, y) lies on one of the rays. Rays on the axes are strokes
-    half wide on each side with square ends, so they land on whole pixels;
-    the others are diagonal_half wide with round ends."""
-    for ca, sa, inner, outer in rays:
-        along = x * ca + y * sa
-        across = -x * sa + y * ca
-        if abs(ca * sa) < 0.1:
-            if inner <= along <= outer and abs(across) <= half:
-                return True
-        else:
-            off = along - min(max(along, inner), outer)
-            if off * off + across * across <= diagonal_half * diagonal_half:
-                return True
-    return False
-
-
-# The burst: rays on the axes two pixels wide; the diagonal ones a little
-# wider so they look as strong.
-BURST_RAYS = burst_rays(3.0, 7.0, 4) + burst_rays(3.9, 7.2, 4, math.pi / 4)
-RAY_HALF, DIAGONAL_HALF = 1.0, 1.15
-
-
-def render_supersampled(image, ox, oy, w, h, sample, n=8):
-    """Fill w x h pixels at (ox, oy) of image (rows of sRGB tuples), each pixel
-    the average of n x n samples of sample(x, y) -> linear RGB, where (x, y)
-    is relative to the area's centre."""
-    cx, cy = w / 2.0, h / 2.0
-    for py in range(h):
-        for px in range(w):
-            acc = [0.0, 0.0, 0.0]
-            for sy in range(n):
-                y = py + (sy + 0.5) / n - cy
-                for sx in range(n):
-                    x = px + (sx + 0.5) / n - cx
-                    c = sample(x, y)
-                    acc[0] += c[0]
-                    acc[1] += c[1]
-                    acc[2] += c[2]
-            k = 1.0 / (n * n)
-            image[oy + py][ox + px] = tuple(to_srgb(a * k) for a in acc)
-
-
-def colour_bubble(c, radius):
-    body, shadow = lin(BODY[c]), lin(SHADOW[c])
-
-    def sample(x, y):
-        s = sphere_sample(body, shadow, x / radius, y / radius)
-        return LIN_WHITE if s is None else s
-    return sample
-
-
-def colour_small_frame(c):
-    ray = lin(RAY[c])
-
-    def sample(x, y):
-        return ray if on_ray(BURST_RAYS, x, y, RAY_HALF, DIAGONAL_HALF) else LIN_WHITE
-    return sample
-
-
-def colour_large_frame(c):
-    ray = lin(RAY[c])
-    glow = lin(BODY[c])
-
-    def sample(x, y):
-        if on_ray(BURST_RAYS, x, y, RAY_HALF, DIAGONAL_HALF):
-            return ray
-        # The glow: strongest in the middle, fading out towards the edges.
-        d = math.sqrt(x * x + y * y)
-        return mix(LIN_WHITE, glow, 0.6 * math.exp(-(d / 9.0) ** 2))
-    return sample
-
-
-def colour_set():
-    image = [[WHITE] * WIDTH for _ in range(HEIGHT)]
-    for c in range(COLOURS):
-        render_supersampled(image, CELL * c, 0, CELL, CELL, colour_bubble(c, 9.0))
-        render_supersampled(image, CELL * c, CELL, CELL, CELL, colour_small_frame(c))
-        render_supersampled(image, CELL * c, 2 * CELL, CELL, CELL, colour_large_frame(c))
-        render_supersampled(image, MINI * c, MINI_Y, MINI, MINI, colour_bubble(c, 6.0))
-    return image
-
-
-# ---------------------------------------------------------------------------
-# The grey set: palette indices, drawn pixel by pixel.
-
-G_WHITE, G_BLACK, G_GREY, G_LIGHT = 0, 1, 2, 3
-GREY_PALETTE = [(255, 255, 255), (0, 0, 0), (128, 128, 128), (192, 192, 192)]
-
-
-def disc_mask(size, radius):
-    c = size / 2.0
-    return [[(x + 0.5 - c) ** 2 + (y + 0.5 - c) ** 2 < radius * radius
-             for x in range(size)] for y in range(size)]
-
-
-def grey_pattern(kind, x, y, size):
-    """Palette index inside the outline of bubble kind at pixel (x, y) of a
-    size x size sphere."""
-    c = size / 2.0
-    u, v = x + 0.5 - c, y + 0.5 - c
-    big = size >= 18
-    if kind == 0:  # white with a black centre dot
-        dot = 2.9 if big else 2.0
-        return G_BLACK if u * u + v * v < dot * dot else G_WHITE
-    if kind == 1:  # grey, hatched diagonally
-        return G_GREY if (x + y) % 3 == 0 else G_LIGHT
-    if kind == 2:  # plain white, shaded: highlight top left, shadow bottom right
-        r = c
-        nu, nv = u / r, v / r
-        nz = math.sqrt(max(1.0 - nu * nu - nv * nv, 0.0))
-        ndl = nu * LIGHT[0] + nv * LIGHT[1] + nz * LIGHT[2]
-        if ndl > 0.55:
-            return G_WHITE
-        if ndl > 0.15:
-            return G_LIGHT
-        return G_GREY
-    if kind == 3:  # a lattice
-        lines = (2, 6, 11, 15) if big else (4, 7)
-        return G_GREY if x in lines or y in lines else G_WHITE
-    # kind 4: a horizontal band
-    half = 2 if big else 1.5
-    return G_BLACK if abs(v) < half else G_WHITE
-
-
-def grey_bubble(kind, size, radius):
-    mask = disc_mask(size, radius)
-    out = [[G_WHITE] * size for _ in range(size)]
-    for y in range(size):
-        for x in range(size):
-            if not mask[y][x]:
-                continue
-            edge = any(not (0 <= x + dx < size and 0 <= y + dy < size and mask[y + dy][x + dx])
-                       for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
-            out[y][x] = G_BLACK if edge else grey_pattern(kind, x, y, size)
-    return out
-
-
-# Bursts, '#' black. The small one is 14 x 14; the large one 16 x 16 and bolder.
-SMALL_BURST = """
-......##......
-.##...##...##.
-.###..##..###.
-..###.##.###..
-...##....##...
-..............
-####......####
-####......####
-..............
-...##....##...
-..###.##.###..
-.###..##..###.
-.##...##...##.
-......##......
-"""
-
-LARGE_BURST = """
-.......##.......
-.##....##....##.
-.###...##...###.
-..###..##..###..
-...###.##.###...
-....##....##....
-................
-#####......#####
-#####......#####
-................
-....##....##....
-...###.##.###...
-..###..##..###..
-.###...##...###.
-.##....##....##.
-.......##.......
-"""
-
-
-def parse_art(text):
-    rows = [r for r in text.strip().splitlines()]
-    return [[G_BLACK if ch == "#" else G_WHITE for ch in r] for r in rows]
-
-
-def blit(image, ox, oy, art):
-    for y, row in enumerate(art):
-        for x, v in enumerate(row):
-            image[oy + y][ox + x] = v
-
-
-def grey_set():
-    image = [[G_WHITE] * WIDTH for _ in range(HEIGHT)]
-    small = parse_art(SMALL_BURST)
-    large = parse_art(LARGE_BURST)
-    for c in range(COLOURS):
-        blit(image, CELL * c + 1, 1, grey_bubble(c, 18, 9.0))
-        blit(image, CELL * c + (CELL - len(small)) // 2, CELL + (CELL - len(small)) // 2, small)
-        blit(image, CELL * c + (CELL - len(large)) // 2, 2 * CELL + (CELL - len(large)) // 2, large)
-        blit(image, MINI * c + 1, MINI_Y + 1, grey_bubble(c, 12, 6.0))
-    return image
-
-
-# ---------------------------------------------------------------------------
-# Files.
-
-
-def bmp_bytes(width, height, bpp, rows, palette=None):
-    """rows top-down: tuples (24-bit) or palette indices (8-bit)."""
-    stride = (width * bpp // 8 + 3) & ~3
-    pixels = bytearray()
-    for row in reversed(rows):
-        line = bytearray()
-        if bpp == 24:
-            for r, g, b in row:
-                line += bytes((b, g, r))
-        else:
-            line += bytes(row)
-        line += b"\0" * (stride - len(line))
-        pixels += line
-    pal = b""
-    if palette is not None:
-        pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
-    offset = 14 + 40 + len(pal)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bpp, 0, len(pixels),
-                       2835, 2835, len(palette) if palette else 0, 0)
-    return header + info + pal + bytes(pixels)
-
-
-def png_bytes(rows):
-    height, width = len(rows), len(rows[0])
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)
-        for px in row:
-            raw += bytes(px)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-            + chunk(b"IEND", b""))
-
-
-def zoom(rows, k):
-    out = []
-    for row in rows:
-        wide = [px for px in row for _ in range(k)]
-        out.extend(list(wide) for _ in range(k))
-    return out
-
-
-# ---------------------------------------------------------------------------
-# Palettes for 8-bit pictures: at most 256 colours, some fixed ones first.
-
-
-def palette_of(rows, fixed, size=256):
-    """A palette for rows of sRGB tuples: the fixed colours first, then every
-    other colour used when they fit, else averages of boxes cut from the colour
-    space at their medians (each time the box with the most pixels times its
-    widest side is cut across that side)."""
-    counts = {}
-    for row in rows:
-        for px in row:
-            counts[px] = counts.get(px, 0) + 1
-    for c in fixed:
-        counts.pop(c, None)
-    room = size - len(fixed)
-    if len(counts) <= room:
-        return list(fixed) + sorted(counts)
-    boxes = [sorted(counts.items())]
-
-    def widest(box):
-        best, side = -1, 0
-        for k in range(3):
-            lo = min(c[k] for c, _ in box)
-            hi = max(c[k] for c, _ in box)
-            if hi - lo > best:
-                best, side = hi - lo, k
-        return best, side
-
-    while len(boxes) < room:
-        chosen, score, side = None, 0.0, 0
-        for i, box in enumerate(boxes):
-            if len(box) < 2:
-                continue
-            rng, k = widest(box)
-            s = rng * math.sqrt(sum(n for _, n in box))
-            if s > score:
-                chosen, score, side = i, s, k
-        if chosen is None:
-            break
-        box = sorted(boxes[chosen], key=lambda e: (e[0][side], e[0]))
-        total = sum(n for _, n in box)
-        half, cut = 0, 1
-        for j in range(len(box) - 1):
-            half += box[j][1]
-            cut = j + 1
-            if half * 2 >= total:
-                break
-        boxes[chosen] = box[:cut]
-        boxes.append(box[cut:])
-    palette = list(fixed)
-    for box in boxes:
-        n = sum(k for _, k in box)
-        palette.append(tuple(int(round(sum(c[i] * k for c, k in box) / n)) for i in range(3)))
-    return palette
-
-
-def nearest_index(palette, c, cache):
-    """Index of the palette colour nearest to c (weighted for the eye)."""
-    if c in cache:
-        return cache[c]
-    best, best_d = 0, None
-    for i, p in enumerate(palette):
-        d = 3 * (p[0] - c[0]) ** 2 + 4 * (p[1] - c[1]) ** 2 + 2 * (p[2] - c[2]) ** 2
-        if best_d is None or d < best_d:
-            best, best_d = i, d
-    cache[c] = best
-    return best
-
-
-def indexed(rows, palette):
-    cache = {}
-    return [[nearest_index(palette, px, cache) for px in row] for row in rows]
 
 
 # ---------------------------------------------------------------------------
@@ -669,69 +225,10 @@ def icon_image(size, bpp):
     return palette, pixels, mask
 
 
-def pack_rows(rows, bpp):
-    """Rows bottom-up, bpp bits a pixel, the first pixel in the high bits,
-    each row padded to four bytes."""
-    out = bytearray()
-    for row in reversed(rows):
-        line = bytearray()
-        acc, bits = 0, 0
-        for v in row:
-            acc = (acc << bpp) | v
-            bits += bpp
-            if bits == 8:
-                line.append(acc)
-                acc, bits = 0, 0
-        if bits:
-            line.append(acc << (8 - bits))
-        line += b"\0" * ((-len(line)) % 4)
-        out += line
-    return bytes(out)
-
-
 ICON_IMAGES = [(32, 4), (32, 2), (32, 8), (16, 4), (16, 2)]
 
 
-def ico_bytes(images):
-    """An icon file: the directory, an entry per image, then each image as a
-    DIB: info header of twice the height, 2^bpp palette entries, the colour
-    pixels and the 1-bit mask."""
-    blobs = []
-    for size, bpp, (palette, pixels, mask) in images:
-        xor = pack_rows(pixels, bpp)
-        and_mask = pack_rows(mask, 1)
-        info = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, bpp, 0, len(xor) + len(and_mask), 0, 0, 0, 0)
-        pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette[:1 << bpp])
-        pal += b"\0" * (4 * (1 << bpp) - len(pal))
-        blobs.append((size, bpp, info + pal + xor + and_mask))
-    head = struct.pack("<HHH", 0, 1, len(blobs))
-    offset = len(head) + 16 * len(blobs)
-    entries = b""
-    for size, bpp, blob in blobs:
-        colours = 1 << bpp if bpp < 8 else 0
-        entries += struct.pack("<BBBBHHII", size % 256, size % 256, colours, 0, 1, bpp, len(blob), offset)
-        offset += len(blob)
-    return head + entries + b"".join(blob for _, _, blob in blobs)
-
-
 HICOLOR_SIZES = [16, 32, 48, 64, 128, 256]
-
-
-def png_rgba_bytes(rows):
-    height, width = len(rows), len(rows[0])
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)
-        for px in row:
-            raw += bytes(px)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-            + chunk(b"IEND", b""))
 
 
 def desktop_icon(size):
@@ -1056,13 +553,6 @@ def over(rgba_rows, colour):
     return out
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-    print(f"{os.path.normpath(path)}: {len(data)} bytes")
-
-
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     root = os.path.join(here, "..")
@@ -1089,12 +579,6 @@ def main(argv):
             return os.path.join(out, *parts[parts.index("hicolor"):])
         return os.path.join(out, parts[-1])
 
-    colour = colour_set()
-    grey = grey_set()
-    palette = GREY_PALETTE + [(0, 0, 0)] * (256 - len(GREY_PALETTE))
-    write(place("resources/bitmaps/bubbleset_color.bmp"), bmp_bytes(WIDTH, HEIGHT, 24, colour))
-    write(place("resources/bitmaps/bubbleset_gray.bmp"), bmp_bytes(WIDTH, HEIGHT, 8, grey, palette))
-
     about = about_picture()
     about_palette = palette_of(about, [WHITE])
     about_indices = indexed(about, about_palette)
@@ -1107,7 +591,7 @@ def main(argv):
     desktop = {}
     for size in HICOLOR_SIZES:
         desktop[size] = desktop_icon(size)
-        write(place(f"resources/icons/hicolor/{size}/globbolino.png"), png_rgba_bytes(desktop[size]))
+        write(place(f"resources/icons/hicolor/{size}/globbolino.png"), png_bytes(desktop[size]))
 
     std = std_small_color()
     write(place("device/resources/std_small_color.bmp"), bmp_bytes(len(std[0]), 16, 24, std))
@@ -1121,10 +605,6 @@ def main(argv):
                 f.write(png_bytes(rows))
             print(path)
 
-        grey_rgb = [[GREY_PALETTE[i] for i in row] for row in grey]
-        for name, rows in (("color", colour), ("gray", grey_rgb)):
-            show(f"{name}_set_1x", rows)
-            show(f"{name}_set_6x", zoom(rows, 6))
         about_shown = [[about_palette[i] for i in row] for row in about_indices]
         show("about_1x", about_shown)
         show("about_4x", zoom(about_shown, 4))
