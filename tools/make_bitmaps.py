@@ -1,11 +1,7 @@
 #!/usr/bin/env python3
-"""Draw the game's pictures: the About emblem, the program's icon and the
-device's standard small button pictures (tools/make_bubble_sets.py draws the
-bubble sets).
-
-resources/bitmaps/about.bmp, 103 x 103, 8-bit: the five bubbles stacked three
-and two on a pale disc inside a glossy blue ring, white outside the circle;
-supersampled, then reduced to a palette of 256 colours, white first.
+"""Draw the program's icon and the device's standard small button pictures
+(tools/make_bubble_sets.py draws the bubble sets, tools/make_emblem.py the
+About emblem).
 
 resources/icons/globbolino.ico: three bubbles (blue on top, red and yellow
 below) on a transparent background, as five images: 32 x 32 in 4, 2 and 8 bits
@@ -26,9 +22,9 @@ Usage: python3 tools/make_bitmaps.py [--out DIR] [--preview DIR]
 
 --out DIR writes every file into DIR instead of its place in the tree (the
 desktop icons into DIR/hicolor/SIZE/).
---preview DIR also writes PNG previews: the emblem at 1x and 4x, each image of
-the icon at 8x on the menu bar's colour and on a dark one, the desktop icons on
-white, and the button pictures on the menu bar's colour at 1x and 6x.
+--preview DIR also writes PNG previews: each image of the icon at 8x on the
+menu bar's colour and on a dark one, the desktop icons on white, and the
+button pictures on the menu bar's colour at 1x and 6x.
 """
 
 import math
@@ -36,86 +32,10 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
-from artwork import (BODY, LIGHT, LIN_WHITE, SHADOW, WHITE, bmp_bytes, ico_bytes, indexed, lin, mix,  # noqa: E402
-                     nearest_index, palette_of, png_bytes, render_supersampled, smoothstep, sphere_sample,
-                     to_srgb, write, zoom)
+from artwork import (BODY, SHADOW, WHITE, bmp_bytes, ico_bytes, lin, nearest_index, palette_of,  # noqa: E402
+                     png_bytes, sphere_sample, to_srgb, write, zoom)
 
 USAGE = "usage: python3 tools/make_bitmaps.py [--out DIR] [--preview DIR]"
-
-
-# ---------------------------------------------------------------------------
-# The About emblem: the five bubbles stacked three and two on a pale disc,
-# inside a glossy blue ring; white outside the circle.
-
-ABOUT_SIZE = 103
-RING_OUTER, RING_INNER = 50.6, 42.6
-RING_DARK = (0, 26, 112)
-RING_BODY = (24, 86, 216)
-DISC_CENTRE = (246, 250, 255)
-DISC_EDGE = (200, 218, 246)
-ABOUT_RADIUS = 13.0
-# Centres relative to the emblem's centre, in drawing order: the upper two
-# first, so the lower three lie in front where they touch.
-_STEP = 2 * ABOUT_RADIUS - 0.6
-_ROW = _STEP * math.sqrt(3) / 2
-ABOUT_BUBBLES = [
-    (3, -_STEP / 2, -_ROW / 2 + 1.5),   # red
-    (4, _STEP / 2, -_ROW / 2 + 1.5),    # yellow
-    (2, -_STEP, _ROW / 2 + 1.5),        # green
-    (0, 0.0, _ROW / 2 + 1.5),           # blue
-    (1, _STEP, _ROW / 2 + 1.5),         # magenta
-]
-
-
-def about_sample():
-    bodies = [(lin(BODY[c]), lin(SHADOW[c]), bx, by) for c, bx, by in ABOUT_BUBBLES]
-    ring_dark, ring_body = lin(RING_DARK), lin(RING_BODY)
-    disc_centre, disc_edge = lin(DISC_CENTRE), lin(DISC_EDGE)
-    shadow_tone = lin((120, 140, 190))
-
-    def sample(x, y):
-        d = math.sqrt(x * x + y * y)
-        if d >= RING_OUTER:
-            return LIN_WHITE
-        if d >= RING_INNER:
-            # The ring as a tube: its cross-section lit from the top left.
-            t = (d - RING_INNER) / (RING_OUTER - RING_INNER) * 2.0 - 1.0
-            ux, uy = x / d, y / d
-            nz = math.sqrt(max(1.0 - t * t, 0.0))
-            ndl = t * (ux * LIGHT[0] + uy * LIGHT[1]) + nz * LIGHT[2]
-            col = mix(ring_dark, ring_body, smoothstep(-0.2, 0.8, ndl))
-            shine = max(ndl, 0.0) ** 12
-            col = mix(col, LIN_WHITE, 0.75 * shine)
-            # A crisp dark line along both borders.
-            edge = min(d - RING_INNER, RING_OUTER - d)
-            return mix(ring_dark, col, smoothstep(0.0, 0.9, edge))
-        # The bubbles, front ones last.
-        hit = None
-        for body, shadow, bx, by in bodies:
-            s = sphere_sample(body, shadow, (x - bx) / ABOUT_RADIUS, (y - by) / ABOUT_RADIUS)
-            if s is not None:
-                hit = s
-        if hit is not None:
-            return hit
-        # The pale disc, lighter towards the top left, with the bubbles' soft
-        # shadows falling down and to the right.
-        k = math.sqrt((x + 12) ** 2 + (y + 14) ** 2) / (RING_INNER + 16)
-        col = mix(disc_centre, disc_edge, smoothstep(0.2, 1.0, k))
-        shade = 0.0
-        for _, _, bx, by in bodies:
-            sd = math.sqrt((x - bx - 2.2) ** 2 + (y - by - 3.0) ** 2)
-            shade = max(shade, 1.0 - smoothstep(ABOUT_RADIUS - 2.0, ABOUT_RADIUS + 3.0, sd))
-        col = mix(col, shadow_tone, 0.45 * shade)
-        # The disc darkens just inside the ring.
-        col = mix(col, ring_dark, 0.35 * (1.0 - smoothstep(0.0, 2.5, RING_INNER - d)))
-        return col
-    return sample
-
-
-def about_picture():
-    image = [[WHITE] * ABOUT_SIZE for _ in range(ABOUT_SIZE)]
-    render_supersampled(image, 0, 0, ABOUT_SIZE, ABOUT_SIZE, about_sample(), n=6)
-    return image
 
 
 # ---------------------------------------------------------------------------
@@ -579,13 +499,6 @@ def main(argv):
             return os.path.join(out, *parts[parts.index("hicolor"):])
         return os.path.join(out, parts[-1])
 
-    about = about_picture()
-    about_palette = palette_of(about, [WHITE])
-    about_indices = indexed(about, about_palette)
-    about_palette += [(0, 0, 0)] * (256 - len(about_palette))
-    write(place("resources/bitmaps/about.bmp"),
-          bmp_bytes(ABOUT_SIZE, ABOUT_SIZE, 8, about_indices, about_palette))
-
     images = [(size, bpp, icon_image(size, bpp)) for size, bpp in ICON_IMAGES]
     write(place("resources/icons/globbolino.ico"), ico_bytes(images))
     desktop = {}
@@ -605,9 +518,6 @@ def main(argv):
                 f.write(png_bytes(rows))
             print(path)
 
-        about_shown = [[about_palette[i] for i in row] for row in about_indices]
-        show("about_1x", about_shown)
-        show("about_4x", zoom(about_shown, 4))
         bar = (232, 236, 244)
         for size, bpp, (pal, pixels, mask) in images:
             for bg_name, bg in (("bar", bar), ("dark", (40, 40, 48))):
