@@ -1,23 +1,20 @@
 #!/usr/bin/env python3
-"""Draw the program's icon (tools/make_bubble_sets.py draws the bubble sets,
-tools/make_emblem.py the About emblem, device/resources/make_pictures.py the
-device's button pictures).
+"""Draw the program's icon into resources/icons/.
 
-resources/icons/globbolino.ico: three bubbles (blue on top, red and yellow
-below) on a transparent background, as five images: 32 x 32 in 4, 2 and 8 bits
-and 16 x 16 in 4 and 2 bits. 4 bits use the 16 standard VGA colours, 2 bits
-the four greys of a 2-bit display; both ring the bubbles with a dark line.
-resources/icons/hicolor/SIZE/globbolino.png: the same drawing as smooth RGBA
-pictures for a desktop, at 16, 32, 48, 64, 128 and 256 pixels.
+globbolino.ico: three bubbles (blue on top, red and yellow below) on a
+transparent background, as five images: 32 x 32 in 4, 2 and 8 bits and
+16 x 16 in 4 and 2 bits. 4 bits use the 16 standard VGA colours, 2 bits the
+four greys of a 2-bit display; both ring the bubbles with a dark line.
+hicolor/SIZE/globbolino.png: the same drawing as smooth RGBA pictures for a
+desktop, at 16, 32, 48, 64, 128 and 256 pixels.
 
-The tool is deterministic: running it twice gives byte-identical files.
+Usage: python3 tools/make_icons.py [--out DIR] [--preview DIR]
 
-Usage: python3 tools/make_bitmaps.py [--out DIR] [--preview DIR]
-
---out DIR writes every file into DIR instead of its place in the tree (the
-desktop icons into DIR/hicolor/SIZE/).
---preview DIR also writes PNG previews: each image of the icon at 8x on the
-menu bar's colour and on a dark one, and the desktop icons on white.
+--out DIR writes the icons into DIR (the desktop ones into DIR/hicolor/SIZE/)
+instead of resources/icons/.
+--preview DIR also writes PNG pictures into DIR: each image of the icon at 8x
+on the menu bar's colour and on a dark one, and the desktop icons on white and
+the largest on the dark colour.
 """
 
 import math
@@ -25,14 +22,12 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
-from artwork import (BODY, SHADOW, WHITE, ico_bytes, lin, nearest_index, palette_of,  # noqa: E402
-                     png_bytes, sphere_sample, to_srgb, write, zoom)
+from artwork import (BAR, BODY, DARK, SHADOW, WHITE, command_line, ico_bytes, lin, nearest_index,  # noqa: E402
+                     padded, palette_of, png_bytes, show, sphere_sample, to_srgb, write, zoom)
 
-USAGE = "usage: python3 tools/make_bitmaps.py [--out DIR] [--preview DIR]"
+USAGE = "usage: python3 tools/make_icons.py [--out DIR] [--preview DIR]"
 
-
-# ---------------------------------------------------------------------------
-# The program's icon: three bubbles, blue on top, red and yellow below, on a
+# The icon: three bubbles, blue on top, red and yellow below, on a
 # transparent background. Drawn in unit coordinates, so any size comes from
 # the same drawing.
 
@@ -122,8 +117,7 @@ def icon_image(size, bpp):
     if bpp == 8:
         rgba = render_rgba(size, icon_sample(), 6)
         solid = [[px[:3] for px in row if px[3] >= 128] for row in rgba]
-        palette = palette_of(solid, [(0, 0, 0)])
-        palette += [(0, 0, 0)] * (256 - len(palette))
+        palette = padded(palette_of(solid, [(0, 0, 0)]))
     elif bpp == 4:
         rgba = render_rgba(size, icon_sample(outline=1.0 / size, tones=VGA_TONES), 6)
         palette = VGA_PALETTE
@@ -162,55 +156,21 @@ def over(rgba_rows, colour):
 
 
 def main(argv):
-    here = os.path.dirname(os.path.abspath(__file__))
-    root = os.path.join(here, "..")
-    out = None
-    preview = None
-    args = argv[1:]
-    while args:
-        a = args.pop(0)
-        if a == "--out" and args:
-            out = args.pop(0)
-        elif a == "--preview" and args:
-            preview = args.pop(0)
-        else:
-            print(USAGE, file=sys.stderr)
-            return 2
-
-    def place(tree_path):
-        """Where a file of the tree goes: its place, or under --out by name
-        (the desktop icons keep their size folders)."""
-        if out is None:
-            return os.path.join(root, tree_path)
-        parts = tree_path.split("/")
-        if "hicolor" in parts:
-            return os.path.join(out, *parts[parts.index("hicolor"):])
-        return os.path.join(out, parts[-1])
-
+    out, preview = command_line(argv, USAGE, "resources/icons")
     images = [(size, bpp, icon_image(size, bpp)) for size, bpp in ICON_IMAGES]
-    write(place("resources/icons/globbolino.ico"), ico_bytes(images))
+    write(os.path.join(out, "globbolino.ico"), ico_bytes(images))
     desktop = {}
     for size in HICOLOR_SIZES:
         desktop[size] = desktop_icon(size)
-        write(place(f"resources/icons/hicolor/{size}/globbolino.png"), png_bytes(desktop[size]))
-
+        write(os.path.join(out, "hicolor", str(size), "globbolino.png"), png_bytes(desktop[size]))
     if preview:
-        os.makedirs(preview, exist_ok=True)
-
-        def show(name, rows):
-            path = os.path.join(preview, name + ".png")
-            with open(path, "wb") as f:
-                f.write(png_bytes(rows))
-            print(path)
-
-        bar = (232, 236, 244)
         for size, bpp, (pal, pixels, mask) in images:
-            for bg_name, bg in (("bar", bar), ("dark", (40, 40, 48))):
+            for bg_name, bg in (("bar", BAR), ("dark", DARK)):
                 rows = [[bg if m else pal[v] for v, m in zip(prow, mrow)] for prow, mrow in zip(pixels, mask)]
-                show(f"icon_{size}_{bpp}bit_on_{bg_name}_8x", zoom(rows, 8))
+                show(preview, f"icon_{size}_{bpp}bit_on_{bg_name}_8x", zoom(rows, 8))
         for size in HICOLOR_SIZES:
-            show(f"desktop_{size}_on_white", over(desktop[size], WHITE))
-        show("desktop_256_on_dark", over(desktop[256], (40, 40, 48)))
+            show(preview, f"desktop_{size}_on_white", over(desktop[size], WHITE))
+        show(preview, "desktop_256_on_dark", over(desktop[256], DARK))
     return 0
 
 
