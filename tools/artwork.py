@@ -48,12 +48,13 @@ def lin(rgb):
 
 
 def mix(a, b, t):
-    """a towards b by t (0 = a, 1 = b)."""
-    return tuple(x + (y - x) * t for x, y in zip(a, b))
+    """Colour a towards colour b by t (0 = a, 1 = b)."""
+    return (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t)
 
 
 def smoothstep(e0, e1, x):
-    t = min(max((x - e0) / (e1 - e0), 0.0), 1.0)
+    t = (x - e0) / (e1 - e0)
+    t = 0.0 if t < 0.0 else 1.0 if t > 1.0 else t
     return t * t * (3.0 - 2.0 * t)
 
 
@@ -102,7 +103,8 @@ def sphere_sample(body, shadow, u, v):
     col = mix(col, body, 0.35 * bounce)
     # The rim darkens towards the bottom right.
     rim = smoothstep(0.86, 1.0, r) * smoothstep(-0.2, 0.7, away)
-    col = tuple(c * (1.0 - 0.4 * rim) for c in col)
+    dim = 1.0 - 0.4 * rim
+    col = (col[0] * dim, col[1] * dim, col[2] * dim)
     # Gloss: a soft bright spot top left inside a broader sheen.
     du, dv = u + 0.36, v + 0.40
     spot = 1.0 - smoothstep(0.05, 0.34, math.sqrt(du * du + dv * dv))
