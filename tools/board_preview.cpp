@@ -3,6 +3,7 @@
 // group popping (the small frames) and a large one (the large frames), the feed preview below.
 // The game's own code lays out and paints it all on the headless device.
 //
+//   cmake --build build --target globbolino_board_preview
 //   build/globbolino_board_preview OUT-FOLDER
 //
 // writes color_board_1x.png and gray_board_1x.png, the screen as it is, and each zoomed three

@@ -24,8 +24,11 @@ Usage: python3 tools/make_bubble_sets.py [--out DIR] [--preview DIR]
 
 --out DIR writes the sets into DIR instead of resources/bitmaps/.
 --preview DIR also writes each set at 1x and 6x as PNG pictures into DIR.
-build/globbolino_board_preview draws the board with each set as the game
-shows it (tools/board_preview.cpp).
+
+The built program carries the sets: after changing one, rebuild, then run
+build/globbolino_board_preview DIR to see the board with each set as the game
+shows it (tools/board_preview.cpp), and build/globbolino_make_titles, whose
+headings take their bubbles from the colour set.
 """
 
 import math
