@@ -9,8 +9,9 @@ changed without being rerun, or a file changed by hand, fails the check.
 Usage: python3 tools/check_artwork.py MAKE-TITLES
 
 MAKE-TITLES is the built headings' tool (build/globbolino_make_titles, from
-tools/make_titles.cpp). CTest runs the check as artwork_check. After changing
-a maker, run it without --out to bring its files in the tree up to date.
+tools/make_titles.cpp); without it the check is skipped. CTest runs the check
+as artwork_check. After changing a maker, run it without --out to bring its
+files in the tree up to date.
 """
 
 import os
@@ -24,6 +25,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 # in them that a maker writes.
 FOLDERS = ["resources/bitmaps", "resources/icons", "resources/sounds", "device/resources"]
 KINDS = (".bmp", ".ico", ".png", ".wav")
+SKIPPED = 77  # what CTest takes for a skipped test
 
 
 # Each maker, and the folder of the tree its files belong in. Every one takes
@@ -95,8 +97,9 @@ def main(argv):
         return 2
     titles = os.path.abspath(argv[1])
     if not os.access(titles, os.X_OK):
-        print(f"check_artwork: cannot run {titles}", file=sys.stderr)
-        return 2
+        # A build of the tests alone (tools/sanitize.sh) leaves the headings' tool out.
+        print(f"skipped: {titles} is not built")
+        return SKIPPED
     problems, made, failed = [], set(), False
     with tempfile.TemporaryDirectory(prefix="globbolino-artwork-") as work:
         for name, folder, out, failure in run_makers(work, titles):
