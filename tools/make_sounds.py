@@ -6,7 +6,9 @@ nothing aliases at 8 kHz, normalised to a fixed peak, dithered and written
 as mono 8-bit unsigned PCM WAV. The random generator is seeded, so running
 the tool twice gives byte-identical files.
 
-Usage: python3 tools/make_sounds.py [output-directory]
+Usage: python3 tools/make_sounds.py [--out DIR]
+
+--out DIR writes the sounds into DIR instead of resources/sounds/.
 """
 
 import math
@@ -354,8 +356,13 @@ def wav_bytes(data):
 
 
 def main(argv):
-    here = os.path.dirname(os.path.abspath(__file__))
-    outdir = argv[1] if len(argv) > 1 else os.path.join(here, "..", "resources", "sounds")
+    if len(argv) == 3 and argv[1] == "--out":
+        outdir = argv[2]
+    elif len(argv) == 1:
+        outdir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "sounds")
+    else:
+        print("usage: python3 tools/make_sounds.py [--out DIR]", file=sys.stderr)
+        return 2
     os.makedirs(outdir, exist_ok=True)
     for name, n in LENGTHS.items():
         rng = random.Random(f"{SEED}:{name}")

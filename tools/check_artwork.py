@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Check that the committed artwork and sounds are what their makers make.
+
+Runs every maker at once, each into a folder of its own under a temporary
+folder, and compares each file it writes byte for byte with the one in the
+tree; every picture and sound in the tree must come from a maker. So a maker
+changed without being rerun, or a file changed by hand, fails the check.
+
+Usage: python3 tools/check_artwork.py MAKE-TITLES
+
+MAKE-TITLES is the built headings' tool (build/globbolino_make_titles, from
+tools/make_titles.cpp); without it the check is skipped. CTest runs the check
+as artwork_check. After changing a maker, run it without --out to bring its
+files in the tree up to date.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+# The folders of the tree that hold artwork or sounds, and the kinds of file
+# in them that a maker writes.
+FOLDERS = ["resources/bitmaps", "resources/icons", "resources/sounds", "device/resources"]
+KINDS = (".bmp", ".ico", ".png", ".wav")
+SKIPPED = 77  # what CTest takes for a skipped test
+
+
+# Each maker, and the folder of the tree its files belong in. Every one takes
+# --out DIR, the folder to write into instead.
+MAKERS = [
+    ("tools/make_bubble_sets.py", "resources/bitmaps"),
+    ("tools/make_emblem.py", "resources/bitmaps"),
+    ("tools/make_icons.py", "resources/icons"),
+    ("device/resources/make_pictures.py", "device/resources"),
+    ("tools/make_sounds.py", "resources/sounds"),
+    ("MAKE-TITLES", "resources/bitmaps"),
+]
+
+
+def files_below(folder):
+    """The paths of the files below folder, relative to it."""
+    found = []
+    for here, _, names in os.walk(folder):
+        found += [os.path.relpath(os.path.join(here, name), folder) for name in names]
+    return found
+
+
+def committed():
+    """The artwork and sounds in the tree, as paths from its root."""
+    return {os.path.join(folder, path)
+            for folder in FOLDERS
+            for path in files_below(os.path.join(ROOT, folder))
+            if path.endswith(KINDS)}
+
+
+def run_makers(work, titles):
+    """Runs the makers side by side, each into a folder of its own under work;
+    gives back (maker's name, its folder in the tree, where it wrote, problem
+    or None) for each."""
+    running = []
+    for k, (maker, folder) in enumerate(MAKERS):
+        command = [titles] if maker == "MAKE-TITLES" else [sys.executable, maker]
+        out = os.path.join(work, str(k))
+        process = subprocess.Popen(command + ["--out", out], cwd=ROOT, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True)
+        running.append((os.path.basename(command[-1]), folder, out, process))
+    results = []
+    for name, folder, out, process in running:
+        log = process.communicate()[0]
+        problem = f"{name} failed ({process.returncode}):\n{log}" if process.returncode else None
+        results.append((name, folder, out, problem))
+    return results
+
+
+def compare(name, folder, out):
+    """Problems with the files the maker wrote into out, and their paths in
+    the tree."""
+    problems, made = [], set()
+    for path in sorted(files_below(out)):
+        tree_path = os.path.join(folder, path)
+        made.add(tree_path)
+        if not os.path.exists(os.path.join(ROOT, tree_path)):
+            problems.append(f"not in the tree: {tree_path} (made by {name})")
+            continue
+        with open(os.path.join(out, path), "rb") as new, open(os.path.join(ROOT, tree_path), "rb") as old:
+            if new.read() != old.read():
+                problems.append(f"differs: {tree_path} (made by {name})")
+    return problems, made
+
+
+def main(argv):
+    if len(argv) != 2:
+        print("usage: python3 tools/check_artwork.py MAKE-TITLES", file=sys.stderr)
+        return 2
+    titles = os.path.abspath(argv[1])
+    if not os.access(titles, os.X_OK):
+        # A build of the tests alone (tools/sanitize.sh) leaves the headings' tool out.
+        print(f"skipped: {titles} is not built")
+        return SKIPPED
+    problems, made, failed = [], set(), False
+    with tempfile.TemporaryDirectory(prefix="globbolino-artwork-") as work:
+        for name, folder, out, failure in run_makers(work, titles):
+            if failure:
+                problems.append(failure)
+                failed = True
+                continue
+            found, files = compare(name, folder, out)
+            problems += found
+            made |= files
+    # The files of a maker that failed would only be listed again.
+    if not failed:
+        problems += [f"made by no maker: {path}" for path in sorted(committed() - made)]
+    for problem in problems:
+        print(problem)
+    if problems:
+        return 1
+    print(f"same: all {len(made)} files of the artwork and sounds")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
