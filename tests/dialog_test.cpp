@@ -1,6 +1,7 @@
 // Modal dialogs from templates, their controls, and message boxes.
 #include <functional>
 
+#include "resources/resource.h"
 #include "tests/device_fixture.h"
 
 namespace {
@@ -254,7 +255,8 @@ std::vector<StoredControl> StoredControls(int templateId) {
 }
 
 TEST_F(DialogTest, TheProgramsTemplatesFitBetweenTheBars) {
-    for (int id : {1000, 1007, 1010, 1017, 1080, 1040, 1060, 1020}) {
+    for (int id : {IDD_SCORE, IDD_SCORE_CONTINUOUS, IDD_HIGH_SCORE, IDD_HIGH_SCORE_CONTINUOUS, IDD_GUEST, IDD_OPTIONS,
+                   IDD_STATISTICS, IDD_ABOUT}) {
         bool checked = false;
         headless::WhenIdle([&] {
             HWND dialog = GetActiveWindow();
@@ -415,9 +417,9 @@ TEST_F(DialogTest, ClosingTheDesktopOrTheQuitMessageEndsEveryModalLoop) {
 
 TEST_F(DialogTest, APictureTakesItsBitmapsSizeAndAMissingOneShowsNothing) {
     TemplateWriter writer(120, 100, u"Pictures");
-    writer.Item(SS_BITMAP, 4, 8, 11, 11, 30, u"Static", u"BUBBLESET_COLOR")
+    writer.Item(SS_BITMAP, 4, 8, 11, 11, 30, u"Static", BUBBLESET_COLOR)
         .Item(SS_BITMAP, 4, 80, 11, 11, 31, kStatic, u"NO_SUCH_PICTURE");
-    HBITMAP expected = LoadBitmapW(nullptr, u"BUBBLESET_COLOR");
+    HBITMAP expected = LoadBitmapW(nullptr, BUBBLESET_COLOR);
     BITMAP size{};
     ASSERT_TRUE(GetObjectW(expected, sizeof size, &size));
     HDC source = CreateCompatibleDC(nullptr);
@@ -650,8 +652,11 @@ TEST_F(DialogTest, PicturesOfAResultDialogAnOpenListAndAMessageBox) {
             SHCreateMenuBar(&bar);
             SHINITDLGINFO setUp{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
             SHInitDialog(&setUp);
-            const std::pair<int, const char16_t*> values[] = {{1002, u"210"}, {1003, u"100"}, {1004, u"310"},
-                                                              {1005, u"83.33"}, {1006, u"3"}};
+            const std::pair<int, const char16_t*> values[] = {{IDC_SCORE_GAME, u"210"},
+                                                              {IDC_SCORE_BONUS, u"100"},
+                                                              {IDC_SCORE_TOTAL, u"310"},
+                                                              {IDC_SCORE_AVERAGE, u"83.33"},
+                                                              {IDC_SCORE_GAMES, u"3"}};
             for (const auto& [id, text] : values) SetDlgItemTextW(dialog, id, text);
             return TRUE;
         }
@@ -662,28 +667,28 @@ TEST_F(DialogTest, PicturesOfAResultDialogAnOpenListAndAMessageBox) {
         EXPECT_TRUE(headless::SaveScreen(root / "result_dialog.png"));
         headless::Tap(223, 13);  // the navigation bar's ok
     });
-    EXPECT_EQ(RunProgramTemplate(1000), 0);
+    EXPECT_EQ(RunProgramTemplate(IDD_SCORE), 0);
 
     auto options = handler;
     handler = [options](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
         if (message == WM_INITDIALOG) {
             for (const char16_t* entry : {u"标准", u"连续", u"移位", u"大挪移"})
-                SendDlgItemMessageW(dialog, 1046, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+                SendDlgItemMessageW(dialog, IDC_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
             for (const char16_t* entry : {u"彩色", u"灰度"})
-                SendDlgItemMessageW(dialog, 1048, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
-            SendDlgItemMessageW(dialog, 1046, CB_SETCURSEL, 1, 0);
-            SendDlgItemMessageW(dialog, 1048, CB_SETCURSEL, 0, 0);
-            SendDlgItemMessageW(dialog, 1041, BM_SETCHECK, BST_CHECKED, 0);
-            SendDlgItemMessageW(dialog, 1049, BM_SETCHECK, BST_CHECKED, 0);
+                SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+            SendDlgItemMessageW(dialog, IDC_STYLE, CB_SETCURSEL, 1, 0);
+            SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_SETCURSEL, 0, 0);
+            SendDlgItemMessageW(dialog, IDC_SOUND, BM_SETCHECK, BST_CHECKED, 0);
+            SendDlgItemMessageW(dialog, IDC_EXPLOSIONS, BM_SETCHECK, BST_CHECKED, 0);
         }
         return options(dialog, message, wParam, lParam);
     };
-    headless::WhenIdle([] { TapMiddle(GetDlgItem(GetActiveWindow(), 1046)); });
+    headless::WhenIdle([] { TapMiddle(GetDlgItem(GetActiveWindow(), IDC_STYLE)); });
     headless::WhenIdle([&] {
         EXPECT_TRUE(headless::SaveScreen(root / "options_dialog.png"));
         AnswerWith(IDOK);
     });
-    EXPECT_EQ(RunProgramTemplate(1040), 0);
+    EXPECT_EQ(RunProgramTemplate(IDD_OPTIONS), 0);
 
     headless::WhenIdle([&] {
         EXPECT_TRUE(headless::SaveScreen(root / "message_box.png"));
