@@ -10,22 +10,12 @@
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
+#include "resources/resource.h"
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
 namespace {
 
-constexpr int kOptionsTemplate = 1040;
-constexpr int kSoundBox = 1041;
-constexpr int kConfirmBox = 1043;
-constexpr int kGuestBox = 1044;
-constexpr int kStyleList = 1046;
-constexpr int kDecimalBox = 1047;
-constexpr int kBubbleSetList = 1048;
-constexpr int kExplosionBox = 1049;
-constexpr UINT kFirstStyleName = 120;
-constexpr UINT kColorSetName = 124;  // "彩色"
-constexpr UINT kGreySetName = 130;   // "灰度"
 constexpr int kSetWidth = 100;
 constexpr int kSetHeight = 74;
 const WCHAR kHelpTopic[] = u"file:globbolino.htm#options";
@@ -64,20 +54,20 @@ void EntryText(const WCHAR* fileName, WCHAR* entry) {
 
 LRESULT InitDialog(HWND dialog) {
     SetUpFullScreenDialog(dialog);
-    SetCheck(dialog, kSoundBox, options.soundOn);
-    SetCheck(dialog, kConfirmBox, options.confirmNewGame);
-    SetCheck(dialog, kDecimalBox, options.decimalAverage);
-    SetCheck(dialog, kGuestBox, options.guestMode);
-    SetCheck(dialog, kExplosionBox, options.showExplosion);
+    SetCheck(dialog, IDC_SOUND, options.soundOn);
+    SetCheck(dialog, IDC_CONFIRM_END, options.confirmNewGame);
+    SetCheck(dialog, IDC_DECIMALS, options.decimalAverage);
+    SetCheck(dialog, IDC_GUEST_MODE, options.guestMode);
+    SetCheck(dialog, IDC_EXPLOSIONS, options.showExplosion);
     for (int style = Standard; style <= BigShift; ++style) {
         WCHAR name[32];
-        LoadStringW(hInstance, kFirstStyleName + style, name, 32);
-        AddEntry(dialog, kStyleList, name);
+        LoadStringW(hInstance, IDS_STYLE_STANDARD + style, name, 32);
+        AddEntry(dialog, IDC_STYLE, name);
     }
-    SendDlgItemMessageW(dialog, kStyleList, CB_SETCURSEL, options.gameStyle, 0);
-    ListCustomBubbleSets(dialog, kBubbleSetList);
+    SendDlgItemMessageW(dialog, IDC_STYLE, CB_SETCURSEL, options.gameStyle, 0);
+    ListCustomBubbleSets(dialog, IDC_BUBBLE_SET);
     // The stored index decides what the list shows, even when the folder has changed since.
-    SendDlgItemMessageW(dialog, kBubbleSetList, CB_SETCURSEL, options.bubbleSetIndex, 0);
+    SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_SETCURSEL, options.bubbleSetIndex, 0);
     return TRUE;
 }
 
@@ -85,19 +75,19 @@ LRESULT InitDialog(HWND dialog) {
 // the name is empty.
 void StoreCustomSetPath(HWND dialog) {
     WCHAR entry[MAX_PATH] = {0};
-    const LRESULT chosen = SendDlgItemMessageW(dialog, kBubbleSetList, CB_GETCURSEL, 0, 0);
-    const LRESULT length = SendDlgItemMessageW(dialog, kBubbleSetList, CB_GETLBTEXTLEN, chosen, 0);
+    const LRESULT chosen = SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_GETCURSEL, 0, 0);
+    const LRESULT length = SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_GETLBTEXTLEN, chosen, 0);
     if (chosen != CB_ERR && length >= 0 && length < MAX_PATH)
-        SendDlgItemMessageW(dialog, kBubbleSetList, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(entry));
+        SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(entry));
     StringCchPrintfW(options.customSetPath, MAX_PATH, u"\\My Documents\\%s.bmp", entry);
 }
 
 LRESULT Accept(HWND dialog, int32_t bubbleSetBefore) {
-    options.soundOn = Checked(dialog, kSoundBox);
+    options.soundOn = Checked(dialog, IDC_SOUND);
     options.deferNewGame = 0;
-    options.confirmNewGame = Checked(dialog, kConfirmBox);
-    options.decimalAverage = Checked(dialog, kDecimalBox);
-    if (Checked(dialog, kGuestBox)) {
+    options.confirmNewGame = Checked(dialog, IDC_CONFIRM_END);
+    options.decimalAverage = Checked(dialog, IDC_DECIMALS);
+    if (Checked(dialog, IDC_GUEST_MODE)) {
         // The game in progress stops counting; clearing the box later does not make it count.
         options.guestMode = 1;
         gameStatus.guestGame = 1;
@@ -105,10 +95,10 @@ LRESULT Accept(HWND dialog, int32_t bubbleSetBefore) {
     } else {
         options.guestMode = 0;
     }
-    options.showExplosion = Checked(dialog, kExplosionBox);
-    const LRESULT style = SendDlgItemMessageW(dialog, kStyleList, CB_GETCURSEL, 0, 0);
+    options.showExplosion = Checked(dialog, IDC_EXPLOSIONS);
+    const LRESULT style = SendDlgItemMessageW(dialog, IDC_STYLE, CB_GETCURSEL, 0, 0);
     if (style >= Standard && style <= BigShift) options.gameStyle = static_cast<int32_t>(style);
-    options.bubbleSetIndex = static_cast<int32_t>(SendDlgItemMessageW(dialog, kBubbleSetList, CB_GETCURSEL, 0, 0));
+    options.bubbleSetIndex = static_cast<int32_t>(SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_GETCURSEL, 0, 0));
     StoreCustomSetPath(dialog);
     if (options.bubbleSetIndex != bubbleSetBefore) {
         // The next drawing loads the new set.
@@ -134,7 +124,7 @@ LRESULT Accept(HWND dialog, int32_t bubbleSetBefore) {
 }  // namespace
 
 LRESULT ShowOptionsDialog(HWND window, int, HWND, int) {
-    RunDialog(window, kOptionsTemplate, OptionsDlgProc);
+    RunDialog(window, IDD_OPTIONS, OptionsDlgProc);
     return 0;
 }
 
@@ -156,8 +146,8 @@ INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 int ListCustomBubbleSets(HWND dialog, int listId) {
     WCHAR colorSet[32], greySet[32];
-    LoadStringW(hInstance, kColorSetName, colorSet, 32);
-    LoadStringW(hInstance, kGreySetName, greySet, 32);
+    LoadStringW(hInstance, IDS_COLOR_SET, colorSet, 32);
+    LoadStringW(hInstance, IDS_GREY_SET, greySet, 32);
     AddEntry(dialog, listId, colorSet);
     AddEntry(dialog, listId, greySet);
     WIN32_FIND_DATAW found;

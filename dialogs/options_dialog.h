@@ -12,7 +12,7 @@ struct PathParts {
     WCHAR extension[4];
 };
 
-// Command 104. Returns 0.
+// Command IDM_OPTIONS. Returns 0.
 LRESULT ShowOptionsDialog(HWND window, int command, HWND control, int notification);
 INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Fills the bubble-set list: the two built-in sets, then every bitmap of 100 x 74 in

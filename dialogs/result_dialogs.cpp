@@ -5,6 +5,7 @@
 #include "dialogs/dialog_support.h"
 #include "engine/end_game.h"
 #include "persistence/state_file.h"
+#include "resources/resource.h"
 #include "shell/sounds_and_help.h"
 
 namespace {
@@ -15,9 +16,11 @@ const WCHAR kHelpTopic[] = u"file:globbolino.htm";
 struct ResultLines {
     int gameScore, bonus, total, average, games, newGame;
 };
-constexpr ResultLines kScoreLines{1002, 1003, 1004, 1005, 1006, 1001};
-constexpr ResultLines kHighScoreLines{1012, 1013, 1014, 1015, 1016, 1011};
-constexpr ResultLines kGuestLines{1082, 1083, 1084, 0, 0, 1081};
+constexpr ResultLines kScoreLines{IDC_SCORE_GAME,    IDC_SCORE_BONUS,   IDC_SCORE_TOTAL,
+                                  IDC_SCORE_AVERAGE, IDC_SCORE_GAMES,   IDC_SCORE_NEW_GAME};
+constexpr ResultLines kHighScoreLines{IDC_HIGH_SCORE_GAME,    IDC_HIGH_SCORE_BONUS, IDC_HIGH_SCORE_TOTAL,
+                                      IDC_HIGH_SCORE_AVERAGE, IDC_HIGH_SCORE_GAMES, IDC_HIGH_SCORE_NEW_GAME};
+constexpr ResultLines kGuestLines{IDC_GUEST_GAME, IDC_GUEST_BONUS, IDC_GUEST_TOTAL, 0, 0, IDC_GUEST_NEW_GAME};
 
 StyleRecord& PlayedStyle() { return styleStats.styles[gameState.style]; }
 

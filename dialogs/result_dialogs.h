@@ -4,9 +4,10 @@
 
 #include "device/platform.h"
 
-// Templates 1000 and 1007 (the continuous styles): a counted game without a new high score.
+// Templates IDD_SCORE and IDD_SCORE_CONTINUOUS: a counted game without a new high score.
 INT_PTR CALLBACK ScoreDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Templates 1010 and 1017: a counted game with a new high score, which the dialog stores.
+// Templates IDD_HIGH_SCORE and IDD_HIGH_SCORE_CONTINUOUS: a counted game with a new high score,
+// which the dialog stores.
 INT_PTR CALLBACK HighScoreDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Template 1080: a guest game, whatever its style.
+// Template IDD_GUEST: a guest game, whatever its style.
 INT_PTR CALLBACK GuestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,17 +5,12 @@
 
 #include "dialogs/dialog_support.h"
 #include "persistence/state_file.h"
+#include "resources/resource.h"
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
 namespace {
 
-constexpr int kStatisticsTemplate = 1060;
-constexpr int kAboutTemplate = 1020;
-constexpr int kFirstValue = 1062;  // games, average and high score of style r at 1062 + 3r
-constexpr int kResetButton = 1061;
-constexpr UINT kResetQuestion = 128;  // "确实要重置战况吗?"
-constexpr UINT kResetCaption = 129;   // "重置战况?"
 const WCHAR kStatisticsTopic[] = u"file:globbolino.htm#statistics";
 const WCHAR kAboutTopic[] = u"file:globbolino.htm";
 
@@ -24,14 +19,14 @@ bool ClosesDialog(WPARAM wParam) { return LOWORD(wParam) == IDOK || LOWORD(wPara
 }  // namespace
 
 LRESULT ShowStatisticsDialog(HWND window, int, HWND, int) {
-    RunDialog(window, kStatisticsTemplate, StatisticsDialogProc);
+    RunDialog(window, IDD_STATISTICS, StatisticsDialogProc);
     return 0;
 }
 
 void FillStatistics(HWND dialog) {
     for (int style = Standard; style <= BigShift; ++style) {
         const StyleRecord& record = styleStats.styles[style];
-        const int first = kFirstValue + 3 * style;
+        const int first = IDC_STANDARD_GAMES + 3 * style;  // games, average, high score
         SetDlgItemNumber(dialog, first, static_cast<LONG>(record.games));
         WCHAR average[32];
         FormatAverage(average, 32, record);
@@ -54,8 +49,8 @@ INT_PTR CALLBACK StatisticsDialogProc(HWND dialog, UINT message, WPARAM wParam, 
             EndDialog(dialog, 0);
             return TRUE;
         }
-        if (LOWORD(wParam) != kResetButton) return FALSE;
-        if (AskYesNo(dialog, kResetQuestion, kResetCaption)) {
+        if (LOWORD(wParam) != IDC_RESET) return FALSE;
+        if (AskYesNo(dialog, IDS_RESET_QUESTION, IDS_RESET_CAPTION)) {
             std::memset(&styleStats, 0, sizeof styleStats);
             // Saved at once: a reset the player confirmed must not come undone.
             SaveState();
@@ -68,7 +63,7 @@ INT_PTR CALLBACK StatisticsDialogProc(HWND dialog, UINT message, WPARAM wParam, 
 }
 
 LRESULT ShowAboutDialog(HWND window, int, HWND, int) {
-    RunDialog(window, kAboutTemplate, AboutDialogProc);
+    RunDialog(window, IDD_ABOUT, AboutDialogProc);
     return 0;
 }
 

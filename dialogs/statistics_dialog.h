@@ -3,12 +3,12 @@
 
 #include "device/platform.h"
 
-// Command 107. Returns 0.
+// Command IDM_STATISTICS. Returns 0.
 LRESULT ShowStatisticsDialog(HWND window, int command, HWND control, int notification);
 INT_PTR CALLBACK StatisticsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Each style's games, average score and high score, a row per style.
 void FillStatistics(HWND dialog);
 
-// Command 103. Returns 0.
+// Command IDM_ABOUT. Returns 0.
 LRESULT ShowAboutDialog(HWND window, int command, HWND control, int notification);
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

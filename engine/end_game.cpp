@@ -8,6 +8,7 @@
 #include "engine/new_game.h"
 #include "persistence/state_file.h"
 #include "presentation/score_bubble.h"
+#include "resources/resource.h"
 #include "shell/main_window.h"
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
@@ -16,8 +17,6 @@ int32_t endBonus;
 
 namespace {
 
-constexpr UINT kNewGameQuestion = 125;  // "是否要开始新游戏?"
-constexpr UINT kNewGameCaption = 126;   // "新游戏?"
 constexpr int kBonusBelow = 5;  // fewer bubbles than this left earn a bonus
 constexpr int32_t kBonusPerBubble = 20;
 constexpr DWORD kShellValue = 2;
@@ -39,10 +38,10 @@ struct ResultDialog {
 // style it was played in; a guest game the guest dialog.
 ResultDialog ChooseResultDialog() {
     const bool continuous = IsContinuousStyle(gameState.style);
-    if (!gameState.countsForStats && gameStatus.guestGame) return {1080, GuestDialogProc};
+    if (!gameState.countsForStats && gameStatus.guestGame) return {IDD_GUEST, GuestDialogProc};
     if (static_cast<uint32_t>(CurrentScore()) <= styleStats.styles[gameState.style].highScore)
-        return {continuous ? 1007 : 1000, ScoreDialogProc};
-    return {continuous ? 1017 : 1010, HighScoreDialogProc};
+        return {continuous ? IDD_SCORE_CONTINUOUS : IDD_SCORE, ScoreDialogProc};
+    return {continuous ? IDD_HIGH_SCORE_CONTINUOUS : IDD_HIGH_SCORE, HighScoreDialogProc};
 }
 
 void StartNextGame(HWND window) {
@@ -70,7 +69,7 @@ LRESULT FinishGame(HWND window) {
     if (!gameStatus.gameInProgress) return 0;
     SHCallOrdinal21(mainWnd, kShellValue);
     const int abandoned = HasMove();
-    if (abandoned && options.confirmNewGame && !AskYesNo(window, kNewGameQuestion, kNewGameCaption)) return 0;
+    if (abandoned && options.confirmNewGame && !AskYesNo(window, IDS_NEW_GAME_QUESTION, IDS_NEW_GAME_CAPTION)) return 0;
     if (selectionActive) {
         HDC surface = GetDC(window);
         HideScoreBubble(surface);

@@ -6,6 +6,7 @@
 
 #include "engine/board.h"
 #include "engine/game_state.h"
+#include "resources/resource.h"
 #include "shell/handles.h"
 
 namespace {
@@ -18,7 +19,6 @@ const WCHAR kStatePath[] = u"\\Windows\\Globbolino.dat";
 // folder as well would make it cost half as much again.
 const WCHAR kSavingPath[] = u"\\Windows\\Globbolino.dat.new";
 
-constexpr UINT kColorSetName = 124;  // "彩色"
 constexpr int32_t kExplosionsSince = 111;
 
 struct Block {
@@ -36,7 +36,7 @@ static_assert(sizeof board + sizeof gameState + sizeof gameStatus + sizeof optio
 
 void SetColorSetPath() {
     WCHAR name[32];
-    LoadStringW(hInstance, kColorSetName, name, 32);
+    LoadStringW(hInstance, IDS_COLOR_SET, name, 32);
     wcscpy(options.customSetPath, name);
 }
 

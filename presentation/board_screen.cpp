@@ -5,6 +5,7 @@
 #include "engine/game_state.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
+#include "resources/resource.h"
 #include "shell/handles.h"
 
 int32_t displayBpp;
@@ -21,8 +22,6 @@ constexpr int kMiniSize = 14;
 constexpr int kLabelPoints = 9;
 constexpr LONG kStyleNameWeight = 600;
 constexpr int kCommandBarId = 40;
-constexpr UINT kScoreLabel = 119;  // "得分:"
-constexpr UINT kFirstStyleName = 120;
 constexpr int kLowColorBits = 8;
 constexpr int32_t kGreySet = 1;
 
@@ -108,7 +107,7 @@ void DrawScoreHeader(HWND window, HDC surface) {
     HGDIOBJ previous = SelectObject(surface, font);
     SetTextColor(surface, kBlue);
     WCHAR label[32];
-    LoadStringW(hInstance, kScoreLabel, label, 32);
+    LoadStringW(hInstance, IDS_SCORE, label, 32);
     TextAt(surface, x, y, label);
     SelectObject(surface, previous);
     DeleteObject(font);
@@ -125,7 +124,7 @@ void DrawStyleName(HWND window, HDC surface) {
     GetClientRect(window, &client);
     const int32_t style = gameStatus.gameInProgress ? gameState.style : options.gameStyle;
     WCHAR name[32] = {0};
-    if (style >= Standard && style <= BigShift) LoadStringW(hInstance, kFirstStyleName + style, name, 32);
+    if (style >= Standard && style <= BigShift) LoadStringW(hInstance, IDS_STYLE_STANDARD + style, name, 32);
     const int top = client.top + kHeaderTextTop;
     ClearBox(surface, client.left + 112, top, client.right, top + 15);
 

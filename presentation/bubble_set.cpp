@@ -2,6 +2,7 @@
 #include "presentation/bubble_set.h"
 
 #include "engine/game_state.h"
+#include "resources/resource.h"
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
@@ -18,13 +19,13 @@ constexpr int kLargePop = 10;  // from this many bubbles on, a pop is a big one
 constexpr DWORD kPopPause = 200;
 
 HBITMAP LoadChosenSet() {
-    if (options.bubbleSetIndex == 1) return LoadBitmapW(hInstance, u"BUBBLESET_GRAY");
+    if (options.bubbleSetIndex == 1) return LoadBitmapW(hInstance, BUBBLESET_GRAY);
     if (options.bubbleSetIndex >= 2) {
         // A player's own set that cannot be read gives way to the colour set, and is tried
         // again at the next load.
         if (HBITMAP custom = SHLoadDIBitmap(options.customSetPath)) return custom;
     }
-    return LoadBitmapW(hInstance, u"BUBBLESET_COLOR");
+    return LoadBitmapW(hInstance, BUBBLESET_COLOR);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
+#include "resources/resource.h"
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
@@ -24,10 +25,6 @@ namespace {
 const WCHAR kClassName[] = u"Globbolino";
 const WCHAR kTitle[] = u"Globbolino";
 const WCHAR kHelpTopic[] = u"file:globbolino.htm";
-constexpr UINT kMenuBarData = 12;
-constexpr UINT kUndoCommand = 106;
-constexpr UINT kGameMenuButton = 112;
-constexpr UINT kCloseCommand = 110;
 constexpr int kStandardPictures = 15;
 constexpr int kBackSurfaceSize = 320;
 constexpr int kNoWindowClass = 1;
@@ -40,7 +37,7 @@ HGDIOBJ backSurfacePrevious;
 // A separator, then the Undo button with the undo picture of the standard set.
 TBBUTTON undoButtons[2] = {
     {0, 0, 0, TBSTYLE_SEP, {}, 0, 0},
-    {STD_UNDO, kUndoCommand, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {STD_UNDO, IDM_UNDO, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
 };
 
 LRESULT Ignore(HWND, UINT, WPARAM, LPARAM) { return 0; }
@@ -49,7 +46,7 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     SHMENUBARINFO bar{};
     bar.cbSize = sizeof bar;
     bar.hwndParent = window;
-    bar.nToolBarId = kMenuBarData;
+    bar.nToolBarId = IDR_MENU_BAR;
     bar.hInstRes = hInstance;
     if (!SHCreateMenuBar(&bar)) MessageBoxW(window, u"SHCreateMenuBar Failed", u"Error", MB_OK);
     menuBar = bar.hwndMB;
@@ -128,12 +125,12 @@ struct CommandEntry {
 };
 
 const CommandEntry commandHandlers[] = {
-    {103, ShowAboutDialog},
-    {101, OnNewGame},
-    {104, ShowOptionsDialog},
-    {107, ShowStatisticsDialog},
-    {static_cast<int>(kUndoCommand), OnUndo},
-    {static_cast<int>(kCloseCommand), CloseCommand},
+    {IDM_ABOUT, ShowAboutDialog},
+    {IDM_NEW_GAME, OnNewGame},
+    {IDM_OPTIONS, ShowOptionsDialog},
+    {IDM_STATISTICS, ShowStatisticsDialog},
+    {IDM_UNDO, OnUndo},
+    {IDM_CLOSE, CloseCommand},
 };
 
 LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
@@ -235,9 +232,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
 void UpdateUndoCommand() { EnableUndoCommand(gameStatus.gameInProgress && undoAvailable); }
 
 void EnableUndoCommand(int enabled) {
-    SendMessageW(menuBar, TB_ENABLEBUTTON, kUndoCommand, enabled ? TRUE : FALSE);
+    SendMessageW(menuBar, TB_ENABLEBUTTON, IDM_UNDO, enabled ? TRUE : FALSE);
     if (!IsWindow(menuBar)) return;
     // The Game menu has no Undo item; only the button changes visibly.
-    HMENU gameMenu = reinterpret_cast<HMENU>(SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, kGameMenuButton));
-    EnableMenuItem(gameMenu, kUndoCommand, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    HMENU gameMenu = reinterpret_cast<HMENU>(SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, IDM_GAME_MENU));
+    EnableMenuItem(gameMenu, IDM_UNDO, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }

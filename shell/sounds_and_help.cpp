@@ -2,6 +2,7 @@
 #include "shell/sounds_and_help.h"
 
 #include "engine/game_state.h"
+#include "resources/resource.h"
 #include "shell/handles.h"
 
 namespace {
@@ -14,11 +15,11 @@ struct EventSound {
 };
 
 const EventSound kEventSounds[] = {
-    {SoundPop, u"qobl_pop.wav", u"wav_pop"},
-    {SoundBigPop, u"qobl_woopop.wav", u"wav_woopop"},
-    {SoundGameEnd, u"qobl_end.wav", u"wav_end"},
-    {SoundHighScore, u"qobl_highscore.wav", u"wav_highscore"},
-    {SoundUndo, u"qobl_undo.wav", u"wav_undo"},
+    {SoundPop, u"qobl_pop.wav", WAV_POP},
+    {SoundBigPop, u"qobl_woopop.wav", WAV_WOOPOP},
+    {SoundGameEnd, u"qobl_end.wav", WAV_END},
+    {SoundHighScore, u"qobl_highscore.wav", WAV_HIGHSCORE},
+    {SoundUndo, u"qobl_undo.wav", WAV_UNDO},
 };
 
 const WCHAR kNoGameSound[] = u"Critical.wav";

@@ -1,4 +1,5 @@
 // The handheld's bars: the menu bar with its pop-ups, and the navigation bar.
+#include "resources/resource.h"
 #include "tests/device_fixture.h"
 
 namespace {
@@ -26,7 +27,7 @@ protected:
         SHMENUBARINFO bar{};
         bar.cbSize = sizeof bar;
         bar.hwndParent = owner;
-        bar.nToolBarId = 12;
+        bar.nToolBarId = IDR_MENU_BAR;
         ASSERT_TRUE(SHCreateMenuBar(&bar));
         menuBar = bar.hwndMB;
         headless::RunUntilIdle();
@@ -46,20 +47,20 @@ protected:
 TEST_F(Bars, AMenuOpensUpwardsAndAnItemSendsItsCommand) {
     EXPECT_EQ(CommandBar_Height(menuBar), 26);
     EXPECT_EQ(CommandBar_Height(owner), 0);
-    const RECT info = headless::MenuBarButton(114);
+    const RECT info = headless::MenuBarButton(IDM_INFO_MENU);
     ASSERT_EQ(info.top, 294);
     TapAndRun(info.left + 5, 300);
     // The Info menu: Statistics, a separator, About, from the bottom of the screen upwards.
     TapAndRun(info.left + 20, 294 - 10);
-    EXPECT_EQ(heard, (std::vector<std::string>{"command 103"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"command " + std::to_string(IDM_ABOUT)}));
     heard.clear();
     TapAndRun(info.left + 5, 300);
     TapAndRun(info.left + 20, 294 - 49 + 10);
-    EXPECT_EQ(heard, (std::vector<std::string>{"command 107"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"command " + std::to_string(IDM_STATISTICS)}));
 }
 
 TEST_F(Bars, ATapBesideAnOpenMenuOnlyClosesIt) {
-    const RECT game = headless::MenuBarButton(112);
+    const RECT game = headless::MenuBarButton(IDM_GAME_MENU);
     TapAndRun(game.left + 5, 300);
     TapAndRun(200, 100);  // on the owner, beside the pop-up
     EXPECT_TRUE(heard.empty()) << "the tap goes no further";
@@ -68,11 +69,11 @@ TEST_F(Bars, ATapBesideAnOpenMenuOnlyClosesIt) {
 }
 
 TEST_F(Bars, AGreyedItemTakesNoTap) {
-    HMENU game = reinterpret_cast<HMENU>(SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, 112));
+    HMENU game = reinterpret_cast<HMENU>(SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, IDM_GAME_MENU));
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(EnableMenuItem(game, 101, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
-    EXPECT_EQ(EnableMenuItem(game, 106, MF_BYCOMMAND | MF_GRAYED), -1) << "the Game menu has no Undo item";
-    const RECT button = headless::MenuBarButton(112);
+    EXPECT_EQ(EnableMenuItem(game, IDM_NEW_GAME, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+    EXPECT_EQ(EnableMenuItem(game, IDM_UNDO, MF_BYCOMMAND | MF_GRAYED), -1) << "the Game menu has no Undo item";
+    const RECT button = headless::MenuBarButton(IDM_GAME_MENU);
     TapAndRun(button.left + 5, 300);
     TapAndRun(button.left + 20, 294 - 49 + 10);  // New game, greyed
     EXPECT_TRUE(heard.empty());

@@ -1,6 +1,7 @@
 // Cells, pop frames and minis drawn from the bubble set.
 #include <fstream>
 
+#include "resources/resource.h"
 #include "tests/screen_fixture.h"
 
 using BubbleSet = ScreenTest;
@@ -89,7 +90,7 @@ TEST_F(BubbleSet, TheIndexChoosesTheSetAndAMissingFileFallsBackToColour) {
     } cases[] = {{0, nullptr, false}, {-1, nullptr, false}, {1, nullptr, true}, {2, nullptr, false},
                  {2, "tiles.bmp", true}};
     // A player's own set: a copy of the grey one as a file.
-    HRSRC grey = FindResourceW(nullptr, u"BUBBLESET_GRAY", RT_BITMAP);
+    HRSRC grey = FindResourceW(nullptr, BUBBLESET_GRAY, RT_BITMAP);
     ASSERT_NE(grey, nullptr);
     const auto* dib = static_cast<const char*>(LockResource(LoadResource(nullptr, grey)));
     const DWORD size = SizeofResource(nullptr, grey);

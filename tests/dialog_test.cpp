@@ -1,7 +1,9 @@
 // Modal dialogs from templates, their controls, and message boxes.
 #include <functional>
 
+#include "resources/resource.h"
 #include "tests/device_fixture.h"
+#include "tests/dialog_templates.h"
 
 namespace {
 
@@ -214,47 +216,9 @@ TEST_F(DialogTest, ATemplateWithAFontIsReadToItsControls) {
     EXPECT_EQ(Run(writer), 3);
 }
 
-// What the program's templates say of their controls, read from the resource as it is stored.
-struct StoredControl {
-    WORD id;
-    DWORD style;
-    bool isStatic;
-    short x, y, cx, cy;
-};
-
-std::vector<StoredControl> StoredControls(int templateId) {
-    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(templateId), RT_DIALOG);
-    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, resource)));
-    size_t at = 18;
-    auto word = [&] {
-        at += 2;
-        return static_cast<WORD>(bytes[at - 2] | bytes[at - 1] << 8);
-    };
-    auto name = [&] {  // 0xFFFF and an ordinal, or a string, which comes back as 0
-        WORD first = word();
-        if (first == 0xFFFF) return word();
-        while (first) first = word();
-        return WORD{0};
-    };
-    for (int names = 0; names < 3; ++names) name();  // menu, class, title
-    std::vector<StoredControl> controls(bytes[8] | bytes[9] << 8);
-    for (StoredControl& c : controls) {
-        at = (at + 3) & ~size_t{3};
-        c.style = word();
-        c.style |= static_cast<DWORD>(word()) << 16;
-        at += 4;
-        for (short* value : {&c.x, &c.y, &c.cx, &c.cy}) *value = static_cast<short>(word());
-        c.id = word();
-        const WORD controlClass = name();
-        c.isStatic = controlClass == 0x0082 || controlClass == 0;  // the pictures' class is named "Static"
-        name();
-        at += word();
-    }
-    return controls;
-}
-
 TEST_F(DialogTest, TheProgramsTemplatesFitBetweenTheBars) {
-    for (int id : {1000, 1007, 1010, 1017, 1080, 1040, 1060, 1020}) {
+    for (int id : {IDD_SCORE, IDD_SCORE_CONTINUOUS, IDD_HIGH_SCORE, IDD_HIGH_SCORE_CONTINUOUS, IDD_GUEST, IDD_OPTIONS,
+                   IDD_STATISTICS, IDD_ABOUT}) {
         bool checked = false;
         headless::WhenIdle([&] {
             HWND dialog = GetActiveWindow();
@@ -415,9 +379,9 @@ TEST_F(DialogTest, ClosingTheDesktopOrTheQuitMessageEndsEveryModalLoop) {
 
 TEST_F(DialogTest, APictureTakesItsBitmapsSizeAndAMissingOneShowsNothing) {
     TemplateWriter writer(120, 100, u"Pictures");
-    writer.Item(SS_BITMAP, 4, 8, 11, 11, 30, u"Static", u"BUBBLESET_COLOR")
+    writer.Item(SS_BITMAP, 4, 8, 11, 11, 30, u"Static", BUBBLESET_COLOR)
         .Item(SS_BITMAP, 4, 80, 11, 11, 31, kStatic, u"NO_SUCH_PICTURE");
-    HBITMAP expected = LoadBitmapW(nullptr, u"BUBBLESET_COLOR");
+    HBITMAP expected = LoadBitmapW(nullptr, BUBBLESET_COLOR);
     BITMAP size{};
     ASSERT_TRUE(GetObjectW(expected, sizeof size, &size));
     HDC source = CreateCompatibleDC(nullptr);
@@ -650,8 +614,11 @@ TEST_F(DialogTest, PicturesOfAResultDialogAnOpenListAndAMessageBox) {
             SHCreateMenuBar(&bar);
             SHINITDLGINFO setUp{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
             SHInitDialog(&setUp);
-            const std::pair<int, const char16_t*> values[] = {{1002, u"210"}, {1003, u"100"}, {1004, u"310"},
-                                                              {1005, u"83.33"}, {1006, u"3"}};
+            const std::pair<int, const char16_t*> values[] = {{IDC_SCORE_GAME, u"210"},
+                                                              {IDC_SCORE_BONUS, u"100"},
+                                                              {IDC_SCORE_TOTAL, u"310"},
+                                                              {IDC_SCORE_AVERAGE, u"83.33"},
+                                                              {IDC_SCORE_GAMES, u"3"}};
             for (const auto& [id, text] : values) SetDlgItemTextW(dialog, id, text);
             return TRUE;
         }
@@ -662,28 +629,28 @@ TEST_F(DialogTest, PicturesOfAResultDialogAnOpenListAndAMessageBox) {
         EXPECT_TRUE(headless::SaveScreen(root / "result_dialog.png"));
         headless::Tap(223, 13);  // the navigation bar's ok
     });
-    EXPECT_EQ(RunProgramTemplate(1000), 0);
+    EXPECT_EQ(RunProgramTemplate(IDD_SCORE), 0);
 
     auto options = handler;
     handler = [options](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
         if (message == WM_INITDIALOG) {
             for (const char16_t* entry : {u"标准", u"连续", u"移位", u"大挪移"})
-                SendDlgItemMessageW(dialog, 1046, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+                SendDlgItemMessageW(dialog, IDC_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
             for (const char16_t* entry : {u"彩色", u"灰度"})
-                SendDlgItemMessageW(dialog, 1048, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
-            SendDlgItemMessageW(dialog, 1046, CB_SETCURSEL, 1, 0);
-            SendDlgItemMessageW(dialog, 1048, CB_SETCURSEL, 0, 0);
-            SendDlgItemMessageW(dialog, 1041, BM_SETCHECK, BST_CHECKED, 0);
-            SendDlgItemMessageW(dialog, 1049, BM_SETCHECK, BST_CHECKED, 0);
+                SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+            SendDlgItemMessageW(dialog, IDC_STYLE, CB_SETCURSEL, 1, 0);
+            SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_SETCURSEL, 0, 0);
+            SendDlgItemMessageW(dialog, IDC_SOUND, BM_SETCHECK, BST_CHECKED, 0);
+            SendDlgItemMessageW(dialog, IDC_EXPLOSIONS, BM_SETCHECK, BST_CHECKED, 0);
         }
         return options(dialog, message, wParam, lParam);
     };
-    headless::WhenIdle([] { TapMiddle(GetDlgItem(GetActiveWindow(), 1046)); });
+    headless::WhenIdle([] { TapMiddle(GetDlgItem(GetActiveWindow(), IDC_STYLE)); });
     headless::WhenIdle([&] {
         EXPECT_TRUE(headless::SaveScreen(root / "options_dialog.png"));
         AnswerWith(IDOK);
     });
-    EXPECT_EQ(RunProgramTemplate(1040), 0);
+    EXPECT_EQ(RunProgramTemplate(IDD_OPTIONS), 0);
 
     headless::WhenIdle([&] {
         EXPECT_TRUE(headless::SaveScreen(root / "message_box.png"));

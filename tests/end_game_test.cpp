@@ -1,4 +1,5 @@
 // The end of a game: the bonus, the statistics, the sounds, and which result dialog opens.
+#include "resources/resource.h"
 #include "tests/play_fixture.h"
 
 using EndOfGame = PlayTest;
@@ -69,7 +70,8 @@ TEST_F(EndOfGame, TheResultDialogFollowsTheHighScoreAndTheStyle) {
         Opened opened;
         headless::WhenIdle([&] {
             HWND dialog = GetActiveWindow();
-            opened = {ActiveTitle(), GetDlgItem(dialog, c.guest ? 1083 : (c.title == u"高分" ? 1013 : 1003)) != nullptr};
+            const int bonus = c.guest ? IDC_GUEST_BONUS : (c.title == u"高分" ? IDC_HIGH_SCORE_BONUS : IDC_SCORE_BONUS);
+            opened = {ActiveTitle(), GetDlgItem(dialog, bonus) != nullptr};
             SendMessageW(dialog, WM_COMMAND, IDOK, 0);
         });
         FinishGame(window);
@@ -94,7 +96,7 @@ TEST_F(EndOfGame, NewGameAsksFirstAndNoKeepsTheGame) {
         asked = ActiveTitle();
         SendMessageW(GetActiveWindow(), WM_COMMAND, IDNO, 0);
     });
-    SendMessageW(window, WM_COMMAND, 101, 0);
+    SendMessageW(window, WM_COMMAND, IDM_NEW_GAME, 0);
     EXPECT_EQ(asked, u"新游戏?");
     EXPECT_EQ(BoardRows(), rows);
     EXPECT_EQ(CurrentScore(), 2);
@@ -116,7 +118,7 @@ TEST_F(EndOfGame, AnAbandonedGameCountsAndTheNextOneStartsWithoutADialog) {
                 SendMessageW(GetActiveWindow(), WM_COMMAND, IDYES, 0);
             });
         }
-        SendMessageW(window, WM_COMMAND, 101, 0);
+        SendMessageW(window, WM_COMMAND, IDM_NEW_GAME, 0);
         EXPECT_EQ(boxes, confirm) << "a question only when asked for";
         EXPECT_EQ(styleStats.styles[Standard].games, 1u);
         EXPECT_EQ(styleStats.styles[Standard].totalScore, 740u);
@@ -132,7 +134,7 @@ TEST_F(EndOfGame, AGameWithoutMovesEndsWithItsDialogBeforeTheNextOne) {
     Deal({"ABCDE"});  // restored in progress, but no move is left
     CurrentScore() = 90;
     headless::WhenIdle([] { SendMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0); });
-    SendMessageW(window, WM_COMMAND, 101, 0);
+    SendMessageW(window, WM_COMMAND, IDM_NEW_GAME, 0);
     EXPECT_EQ(styleStats.styles[Standard].games, 1u);
     EXPECT_EQ(gameStatus.gameInProgress, 1) << "then a new game, whichever button closed the dialog";
     EXPECT_EQ(gameState.columns, 11);
@@ -141,7 +143,8 @@ TEST_F(EndOfGame, AGameWithoutMovesEndsWithItsDialogBeforeTheNextOne) {
 TEST_F(EndOfGame, TheDialogsNewGameButtonStartsTheNextGame) {
     Deal({"AAB"});
     TapCellAt(0, 0);
-    headless::WhenIdle([] { SendMessageW(GetActiveWindow(), WM_COMMAND, 1011, 0); });  // a first high score
+    // A first high score.
+    headless::WhenIdle([] { SendMessageW(GetActiveWindow(), WM_COMMAND, IDC_HIGH_SCORE_NEW_GAME, 0); });
     TapCellAt(0, 0);
     EXPECT_EQ(gameStatus.gameInProgress, 1);
     EXPECT_EQ(gameState.columns, 11);
@@ -157,7 +160,7 @@ TEST_F(EndOfGame, AfterOkTheFinishedBoardStaysAndNewGameDealsDirectly) {
     EXPECT_EQ(BoardRows(), (std::vector<std::string>{"..B"}));
     EXPECT_EQ(gameStatus.gameInProgress, 0);
     EXPECT_EQ(styleStats.styles[Standard].games, 1u);
-    SendMessageW(window, WM_COMMAND, 101, 0);
+    SendMessageW(window, WM_COMMAND, IDM_NEW_GAME, 0);
     EXPECT_EQ(styleStats.styles[Standard].games, 1u) << "no second scoring";
     EXPECT_EQ(gameStatus.gameInProgress, 1);
 }

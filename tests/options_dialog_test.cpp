@@ -3,6 +3,7 @@
 
 #include "dialogs/options_dialog.h"
 #include "dialogs/statistics_dialog.h"
+#include "resources/resource.h"
 #include "tests/play_fixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ protected:
             act(dialog);
             SendMessageW(dialog, WM_COMMAND, button, 0);
         });
-        ShowOptionsDialog(window, 104, nullptr, 0);
+        ShowOptionsDialog(window, IDM_OPTIONS, nullptr, 0);
     }
 
     static void Tick(HWND dialog, int id, bool on) {
@@ -88,10 +89,10 @@ TEST_F(OptionsDialog, TheDialogShowsTheSettings) {
     options.gameStyle = Shift;
     std::vector<LRESULT> shown;
     InOptions([&](HWND dialog) {
-        for (int id : {1041, 1043, 1047, 1049, 1044})
+        for (int id : {IDC_SOUND, IDC_CONFIRM_END, IDC_DECIMALS, IDC_EXPLOSIONS, IDC_GUEST_MODE})
             shown.push_back(SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0));
-        shown.push_back(SendDlgItemMessageW(dialog, 1046, CB_GETCURSEL, 0, 0));
-        EXPECT_EQ(Entries(dialog, 1046), (std::vector<std::u16string>{u"标准", u"连续", u"移位", u"大挪移"}));
+        shown.push_back(SendDlgItemMessageW(dialog, IDC_STYLE, CB_GETCURSEL, 0, 0));
+        EXPECT_EQ(Entries(dialog, IDC_STYLE), (std::vector<std::u16string>{u"标准", u"连续", u"移位", u"大挪移"}));
     }, IDCANCEL);
     EXPECT_EQ(shown, (std::vector<LRESULT>{BST_UNCHECKED, BST_CHECKED, BST_CHECKED, BST_CHECKED, BST_UNCHECKED, Shift}));
 }
@@ -100,10 +101,10 @@ TEST_F(OptionsDialog, CancelKeepsEverything) {
     Deal({"AAB", "CDB"});
     const Options before = options;
     InOptions([](HWND dialog) {
-        Tick(dialog, 1041, false);
-        Tick(dialog, 1044, true);
-        Choose(dialog, 1046, BigShift);
-        Choose(dialog, 1048, 1);
+        Tick(dialog, IDC_SOUND, false);
+        Tick(dialog, IDC_GUEST_MODE, true);
+        Choose(dialog, IDC_STYLE, BigShift);
+        Choose(dialog, IDC_BUBBLE_SET, 1);
     }, IDCANCEL);
     EXPECT_EQ(std::memcmp(&options, &before, sizeof before), 0);
     EXPECT_EQ(gameState.countsForStats, 1);
@@ -111,24 +112,24 @@ TEST_F(OptionsDialog, CancelKeepsEverything) {
 
 TEST_F(OptionsDialog, GuestModeStopsTheGameInProgressCountingForGood) {
     Deal({"AAB", "CDB"});
-    InOptions([](HWND dialog) { Tick(dialog, 1044, true); });
+    InOptions([](HWND dialog) { Tick(dialog, IDC_GUEST_MODE, true); });
     EXPECT_EQ(options.guestMode, 1);
     EXPECT_EQ(gameStatus.guestGame, 1);
     EXPECT_EQ(gameState.countsForStats, 0);
-    InOptions([](HWND dialog) { Tick(dialog, 1044, false); });
+    InOptions([](HWND dialog) { Tick(dialog, IDC_GUEST_MODE, false); });
     EXPECT_EQ(options.guestMode, 0);
     EXPECT_EQ(gameState.countsForStats, 0) << "a game that stopped counting does not count again";
-    SendMessageW(window, WM_COMMAND, 101, 0);
+    SendMessageW(window, WM_COMMAND, IDM_NEW_GAME, 0);
     EXPECT_EQ(gameState.countsForStats, 1) << "the next game follows the box";
 }
 
 TEST_F(OptionsDialog, ANewStyleWaitsForTheNextGame) {
     Deal({"AAB", "CDB"});
-    InOptions([](HWND dialog) { Choose(dialog, 1046, BigShift); });
+    InOptions([](HWND dialog) { Choose(dialog, IDC_STYLE, BigShift); });
     EXPECT_EQ(options.gameStyle, BigShift);
     EXPECT_EQ(gameState.style, Standard) << "the game keeps its style";
     gameStatus.gameInProgress = 0;
-    InOptions([](HWND dialog) { Choose(dialog, 1046, Continuous); });
+    InOptions([](HWND dialog) { Choose(dialog, IDC_STYLE, Continuous); });
     // Without a game the header shows the new style at once: its box holds ink.
     bool ink = false;
     for (int x = 112; x < 240 && !ink; ++x)
@@ -141,7 +142,7 @@ TEST_F(OptionsDialog, ANewBubbleSetDropsTheSelection) {
     TapCellAt(0, 0);
     headless::AdvanceClock(100);
     ASSERT_EQ(selectionActive, 1);
-    InOptions([](HWND dialog) { Choose(dialog, 1048, 1); });
+    InOptions([](HWND dialog) { Choose(dialog, IDC_BUBBLE_SET, 1); });
     EXPECT_EQ(options.bubbleSetIndex, 1);
     EXPECT_EQ(selectionActive, 0);
     EXPECT_EQ(scoreBubbleShown, 0);
@@ -165,8 +166,8 @@ TEST_F(OptionsDialog, TheFolderIsListedWithItsBubbleSetsOnly) {
     std::vector<std::u16string> entries;
     LRESULT shown = 0;
     InOptions([&](HWND dialog) {
-        entries = Entries(dialog, 1048);
-        shown = SendDlgItemMessageW(dialog, 1048, CB_GETCURSEL, 0, 0);
+        entries = Entries(dialog, IDC_BUBBLE_SET);
+        shown = SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_GETCURSEL, 0, 0);
     }, IDCANCEL);
     EXPECT_EQ(entries, (std::vector<std::u16string>{u"彩色", u"灰度", u".bmp", u"a.b", u"tiles"}));
     EXPECT_EQ(shown, 3) << "the stored index decides, not the path";
@@ -175,7 +176,7 @@ TEST_F(OptionsDialog, TheFolderIsListedWithItsBubbleSetsOnly) {
 TEST_F(OptionsDialog, AStoredIndexBeyondTheListSelectsNothingAndOkStoresMinusOne) {
     options.bubbleSetIndex = 7;
     LRESULT shown = 0;
-    InOptions([&](HWND dialog) { shown = SendDlgItemMessageW(dialog, 1048, CB_GETCURSEL, 0, 0); });
+    InOptions([&](HWND dialog) { shown = SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_GETCURSEL, 0, 0); });
     EXPECT_EQ(shown, CB_ERR);
     EXPECT_EQ(options.bubbleSetIndex, -1);
     EXPECT_EQ(std::u16string(options.customSetPath), u"\\My Documents\\.bmp");
@@ -186,7 +187,7 @@ TEST_F(OptionsDialog, AFileWhosePathWouldNotFitIsNotListed) {
     PutBitmap(longName, 100, 74);
     PutBitmap("short.bmp", 100, 74);
     std::vector<std::u16string> entries;
-    InOptions([&](HWND dialog) { entries = Entries(dialog, 1048); }, IDCANCEL);
+    InOptions([&](HWND dialog) { entries = Entries(dialog, IDC_BUBBLE_SET); }, IDCANCEL);
     EXPECT_EQ(entries, (std::vector<std::u16string>{u"彩色", u"灰度", u"short"}));
 }
 

@@ -7,6 +7,7 @@
 #include "engine/tap.h"
 #include "engine/undo.h"
 #include "persistence/state_file.h"
+#include "resources/resource.h"
 #include "tests/screen_fixture.h"
 
 inline LRESULT CALLBACK PlayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -16,8 +17,8 @@ inline LRESULT CALLBACK PlayWindowProc(HWND window, UINT message, WPARAM wParam,
     case WM_LBUTTONDOWN:
         return HandleBoardTap(window, LOWORD(lParam), HIWORD(lParam));
     case WM_COMMAND:
-        if (LOWORD(wParam) == 101) return NewGameCommand(window);
-        if (LOWORD(wParam) == 106) return UndoMove(window);
+        if (LOWORD(wParam) == IDM_NEW_GAME) return NewGameCommand(window);
+        if (LOWORD(wParam) == IDM_UNDO) return UndoMove(window);
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);

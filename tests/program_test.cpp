@@ -7,6 +7,7 @@
 #include "presentation/score_bubble.h"
 #include "shell/handles.h"
 #include "presentation/bubble_set.h"
+#include "resources/resource.h"
 #include "shell/main_window.h"
 #include "tests/game_fixture.h"
 
@@ -84,7 +85,7 @@ TEST_F(Program, AFirstStartDealsOneGameAfterShowingTheWindowAndSavesIt) {
     bool sawGame = false;
     headless::WhenIdle([&] {
         sawGame = gameStatus.gameInProgress && std::filesystem::file_size(StateFile()) == 13312;
-        EXPECT_FALSE(headless::MenuBarButtonEnabled(106)) << "Undo is off after a launch";
+        EXPECT_FALSE(headless::MenuBarButtonEnabled(IDM_UNDO)) << "Undo is off after a launch";
         EXPECT_TRUE(ShowsBubble(CellAt(0, 0)));
         EXPECT_TRUE(headless::SaveScreen(root / "first-start.png"));  // what the player sees
     });
@@ -113,7 +114,7 @@ TEST_F(Program, ASavedGameIsResumedWithUndoOff) {
         EXPECT_EQ(gameState.seed, seed) << "no new game";
         EXPECT_EQ(CellAt(0, 0).x, 10) << "laid out";
         EXPECT_EQ(CellAt(0, 0).y, 24);
-        EXPECT_FALSE(headless::MenuBarButtonEnabled(106));
+        EXPECT_FALSE(headless::MenuBarButtonEnabled(IDM_UNDO));
     });
     EXPECT_EQ(Run(), 0);
     ASSERT_FALSE(rows.empty());
@@ -127,14 +128,14 @@ TEST_F(Program, APopTurnsUndoOnAndTheUndoButtonTakesItBack) {
     headless::WhenIdle([] { TapCell(0, 0); });
     headless::WhenIdle([] {
         EXPECT_EQ(CurrentScore(), 2);
-        EXPECT_TRUE(headless::MenuBarButtonEnabled(106));
-        TapButton(106);
+        EXPECT_TRUE(headless::MenuBarButtonEnabled(IDM_UNDO));
+        TapButton(IDM_UNDO);
     });
     headless::WhenIdle([] {
         EXPECT_EQ(CurrentScore(), 0);
         EXPECT_EQ(CellAt(0, 0).color, 4);
-        EXPECT_FALSE(headless::MenuBarButtonEnabled(106));
-        TapButton(106);  // a disabled button ignores the tap
+        EXPECT_FALSE(headless::MenuBarButtonEnabled(IDM_UNDO));
+        TapButton(IDM_UNDO);  // a disabled button ignores the tap
     });
     headless::WhenIdle([] { EXPECT_EQ(headless::SoundsPlayed().back(), "resource wav_undo"); });
     EXPECT_EQ(Run(), 0);
@@ -144,10 +145,10 @@ TEST_F(Program, APopTurnsUndoOnAndTheUndoButtonTakesItBack) {
 TEST_F(Program, TheGameMenuStartsANewGame) {
     SaveAGame();
     const uint32_t before = SavedSeed();
-    headless::WhenIdle([] { TapButton(112); });
+    headless::WhenIdle([] { TapButton(IDM_GAME_MENU); });
     headless::WhenIdle([] {
         // The pop-up opens upwards over the board; its first item is New game.
-        const RECT button = headless::MenuBarButton(112);
+        const RECT button = headless::MenuBarButton(IDM_GAME_MENU);
         headless::Tap(button.left + 20, button.top - 40);
     });
     headless::WhenIdle([&] { EXPECT_NE(gameState.seed, before); });
@@ -161,7 +162,7 @@ TEST_F(Program, UnknownCommandsDoNothingAndCommand110Closes) {
         EXPECT_TRUE(IsWindow(mainWnd));
         SendMessageW(mainWnd, WM_SIZE, 0, MAKELPARAM(100, 100));
         EXPECT_EQ(CellAt(0, 0).x, 10) << "a size message lays nothing out";
-        PostMessageW(mainWnd, WM_COMMAND, 110, 0);
+        PostMessageW(mainWnd, WM_COMMAND, IDM_CLOSE, 0);
     });
     EXPECT_EQ(Run(), 0);
     EXPECT_FALSE(IsWindow(mainWnd));

@@ -9,6 +9,7 @@
 
 #include "device/platform.h"
 #include "device/src/res_format.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -19,10 +20,19 @@ TEST(ProgramStrings, EveryStringOfTheTable) {
         UINT id;
         std::u16string text;
     } strings[] = {
-        {113, u"游戏"},   {115, u"信息"},   {119, u"得分:"},           {120, u"标准"},
-        {121, u"连续"},   {122, u"移位"},   {123, u"大挪移"},          {124, u"彩色"},
-        {125, u"是否要开始新游戏?"},        {126, u"新游戏?"},         {128, u"确实要重置战况吗?"},
-        {129, u"重置战况?"},                {130, u"灰度"},
+        {IDS_GAME_MENU, u"游戏"},
+        {IDS_INFO_MENU, u"信息"},
+        {IDS_SCORE, u"得分:"},
+        {IDS_STYLE_STANDARD, u"标准"},
+        {IDS_STYLE_CONTINUOUS, u"连续"},
+        {IDS_STYLE_SHIFT, u"移位"},
+        {IDS_STYLE_BIG_SHIFT, u"大挪移"},
+        {IDS_COLOR_SET, u"彩色"},
+        {IDS_NEW_GAME_QUESTION, u"是否要开始新游戏?"},
+        {IDS_NEW_GAME_CAPTION, u"新游戏?"},
+        {IDS_RESET_QUESTION, u"确实要重置战况吗?"},
+        {IDS_RESET_CAPTION, u"重置战况?"},
+        {IDS_GREY_SET, u"灰度"},
     };
     HINSTANCE program = GetModuleHandleW(nullptr);
     for (const auto& s : strings) {
@@ -33,24 +43,24 @@ TEST(ProgramStrings, EveryStringOfTheTable) {
     }
     // A null instance stands for the program.
     WCHAR buffer[8];
-    EXPECT_EQ(LoadStringW(nullptr, 113, buffer, 8), 2);
+    EXPECT_EQ(LoadStringW(nullptr, IDS_GAME_MENU, buffer, 8), 2);
     EXPECT_EQ(std::u16string(buffer), u"游戏");
 }
 
 TEST(ProgramStrings, CutToTheBuffer) {
     WCHAR buffer[6];
     std::fill(std::begin(buffer), std::end(buffer), u'*');
-    EXPECT_EQ(LoadStringW(nullptr, 125, buffer, 3), 2);
+    EXPECT_EQ(LoadStringW(nullptr, IDS_NEW_GAME_QUESTION, buffer, 3), 2);
     EXPECT_EQ(std::u16string(buffer), u"是否");
     EXPECT_EQ(buffer[3], u'*');  // nothing written past maxCount
 
-    EXPECT_EQ(LoadStringW(nullptr, 125, buffer, 1), 0);
+    EXPECT_EQ(LoadStringW(nullptr, IDS_NEW_GAME_QUESTION, buffer, 1), 0);
     EXPECT_EQ(buffer[0], 0);
 }
 
 TEST(ProgramStrings, PointerToTheText) {
     const WCHAR* text = nullptr;
-    ASSERT_EQ(LoadStringW(nullptr, 123, reinterpret_cast<LPWSTR>(&text), 0), 3);
+    ASSERT_EQ(LoadStringW(nullptr, IDS_STYLE_BIG_SHIFT, reinterpret_cast<LPWSTR>(&text), 0), 3);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::u16string(text, 3), u"大挪移");
     // The text is the resource's own: the next string's length follows it, no terminator.
@@ -58,9 +68,11 @@ TEST(ProgramStrings, PointerToTheText) {
 }
 
 TEST(ProgramStrings, MissingStrings) {
-    // 114, 127 and 131 sit in tables that exist, 0 and 5000 in none; 0x100071 would find
-    // 113 if its table number were cut to 16 bits.
-    for (UINT id : {114u, 127u, 131u, 0u, 5000u, 0x100071u}) {
+    // The ids after the Game label, the new-game caption and the grey set's name sit in tables
+    // that exist, 0 and 5000 in none; 0x100000 above the Game label would find it if its table
+    // number were cut to 16 bits.
+    for (UINT id : {IDS_GAME_MENU + 1u, IDS_NEW_GAME_CAPTION + 1u, IDS_GREY_SET + 1u, 0u, 5000u,
+                    0x100000u + IDS_GAME_MENU}) {
         WCHAR buffer[8] = {u'x', u'y'};
         EXPECT_EQ(LoadStringW(nullptr, id, buffer, 8), 0) << id;
         EXPECT_EQ(buffer[0], 0) << id;
@@ -68,37 +80,38 @@ TEST(ProgramStrings, MissingStrings) {
         const WCHAR* text = u"left";
         EXPECT_EQ(LoadStringW(nullptr, id, reinterpret_cast<LPWSTR>(&text), 0), 0) << id;
     }
-    EXPECT_EQ(LoadStringW(nullptr, 113, nullptr, 8), 0);
+    EXPECT_EQ(LoadStringW(nullptr, IDS_GAME_MENU, nullptr, 8), 0);
     WCHAR buffer[8] = {u'x'};
-    EXPECT_EQ(LoadStringW(reinterpret_cast<HINSTANCE>(uintptr_t{0x5000}), 113, buffer, 8), 0);
+    EXPECT_EQ(LoadStringW(reinterpret_cast<HINSTANCE>(uintptr_t{0x5000}), IDS_GAME_MENU, buffer, 8), 0);
     EXPECT_EQ(buffer[0], 0);
 }
 
 // ----- the program's resource data -----
 
+std::u16string Number(unsigned n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 TEST(ProgramResources, MenuBarData) {
     HMODULE program = GetModuleHandleW(nullptr);
     ASSERT_NE(program, nullptr);
-    HRSRC resource = FindResourceW(program, MAKEINTRESOURCEW(12), RT_RCDATA);
+    HRSRC resource = FindResourceW(program, MAKEINTRESOURCEW(IDR_MENU_BAR), RT_RCDATA);
     ASSERT_NE(resource, nullptr);
     ASSERT_EQ(SizeofResource(program, resource), 32u);
     const void* data = LockResource(LoadResource(program, resource));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 4, 0u);
-    const uint16_t expected[16] = {100, 2,   0xFFFE, 112, 4, 24, 113, 0,
-                                   0,   0xFFFE, 114, 4,   24, 115, 0, 1};
+    const uint16_t expected[16] = {IDR_MAIN_MENU, 2, 0xFFFE, IDM_GAME_MENU, 4, 24, IDS_GAME_MENU, 0, 0,
+                                   0xFFFE, IDM_INFO_MENU, 4, 24, IDS_INFO_MENU, 0, 1};
     uint16_t words[16];
     std::memcpy(words, data, sizeof words);
     EXPECT_TRUE(std::equal(std::begin(words), std::end(words), std::begin(expected)));
 
     // The same resource by "#number" names, for the name and for the type.
-    EXPECT_EQ(FindResourceW(nullptr, u"#12", RT_RCDATA), resource);
-    EXPECT_EQ(FindResourceW(program, u"#12", u"#10"), resource);
-}
-
-std::u16string Number(unsigned n) {
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
+    const std::u16string byNumber = u"#" + Number(IDR_MENU_BAR);
+    EXPECT_EQ(FindResourceW(nullptr, byNumber.c_str(), RT_RCDATA), resource);
+    EXPECT_EQ(FindResourceW(program, byNumber.c_str(), u"#10"), resource);
 }
 
 // The items of a menu template, a line each: "POPUP text" followed by its items and "END",
@@ -143,14 +156,14 @@ struct MenuReader {
     }
 };
 
-TEST(ProgramResources, Menu100) {
-    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(100), RT_MENU);
+TEST(ProgramResources, MainMenu) {
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MAIN_MENU), RT_MENU);
     ASSERT_NE(resource, nullptr);
     const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, resource)));
     ASSERT_NE(data, nullptr);
     const std::vector<std::u16string> expected = {
-        u"POPUP 游戏", u"101 新游戏", u"-", u"104 选项...", u"END",
-        u"POPUP 信息", u"107 战况",   u"-", u"103 关于",    u"END"};
+        u"POPUP 游戏", Number(IDM_NEW_GAME) + u" 新游戏",   u"-", Number(IDM_OPTIONS) + u" 选项...", u"END",
+        u"POPUP 信息", Number(IDM_STATISTICS) + u" 战况", u"-", Number(IDM_ABOUT) + u" 关于",     u"END"};
     MenuReader menu(data, SizeofResource(nullptr, resource));
     menu.Level();
     EXPECT_EQ(menu.lines, expected);
@@ -158,15 +171,15 @@ TEST(ProgramResources, Menu100) {
 }
 
 TEST(ProgramResources, AbsentResourcesAndForeignHandles) {
-    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(13), RT_RCDATA), nullptr);
-    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(12), RT_BITMAP), nullptr);
-    EXPECT_EQ(FindResourceW(nullptr, u"WAV_POP", RT_RCDATA), nullptr);
-    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(100), u"MENU"), nullptr);
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MENU_BAR + 1), RT_RCDATA), nullptr);
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MENU_BAR), RT_BITMAP), nullptr);
+    EXPECT_EQ(FindResourceW(nullptr, WAV_POP, RT_RCDATA), nullptr);
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MAIN_MENU), u"MENU"), nullptr);
 
     // Another module has none of the program's resources, nor can it load them.
     HMODULE other = reinterpret_cast<HMODULE>(uintptr_t{0x5000});
-    EXPECT_EQ(FindResourceW(other, MAKEINTRESOURCEW(12), RT_RCDATA), nullptr);
-    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(12), RT_RCDATA);
+    EXPECT_EQ(FindResourceW(other, MAKEINTRESOURCEW(IDR_MENU_BAR), RT_RCDATA), nullptr);
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MENU_BAR), RT_RCDATA);
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(LoadResource(other, resource), nullptr);
     EXPECT_EQ(SizeofResource(other, resource), 0u);

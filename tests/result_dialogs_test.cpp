@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "dialogs/dialog_support.h"
+#include "resources/resource.h"
 #include "tests/play_fixture.h"
 
 using ResultDialogs = PlayTest;
@@ -41,7 +42,9 @@ TEST_F(ResultDialogs, AGameOverShowsScoreBonusTotalAverageAndGames) {
         Deal({"....."}, c.style);  // cleared: the whole bonus
         CurrentScore() = 210;
         styleStats.styles[c.style] = {2, 400, 440, 0, 0, {}};
-        EXPECT_EQ(ValuesShown(window, {1002, 1003, 1004, 1005, 1006}, IDOK), c.shown) << "style " << c.style;
+        const std::vector<int> lines{IDC_SCORE_GAME, IDC_SCORE_BONUS, IDC_SCORE_TOTAL, IDC_SCORE_AVERAGE,
+                                     IDC_SCORE_GAMES};
+        EXPECT_EQ(ValuesShown(window, lines, IDOK), c.shown) << "style " << c.style;
     }
 }
 
@@ -50,7 +53,8 @@ TEST_F(ResultDialogs, AGuestGameShowsItsScoreBonusAndTotalOnly) {
     gameStatus.guestGame = 1;
     gameState.countsForStats = 0;
     CurrentScore() = 42;
-    EXPECT_EQ(ValuesShown(window, {1082, 1083, 1084}, IDOK), (std::vector<std::u16string>{u"42", u"100", u"142"}));
+    EXPECT_EQ(ValuesShown(window, {IDC_GUEST_GAME, IDC_GUEST_BONUS, IDC_GUEST_TOTAL}, IDOK),
+              (std::vector<std::u16string>{u"42", u"100", u"142"}));
     EXPECT_EQ(styleStats.styles[Shift].games, 0u);
 }
 
@@ -116,5 +120,6 @@ TEST_F(ResultDialogs, AGameThatDidNotCountShowsAnAverageOfNothing) {
     gameState.countsForStats = 0;  // a state file may hold this
     styleStats.styles[Standard] = {0, 100, 0, 0, 0, {}};
     CurrentScore() = 50;
-    EXPECT_EQ(ValuesShown(window, {1002, 1005, 1006}, IDOK), (std::vector<std::u16string>{u"50", u"0", u"0"}));
+    EXPECT_EQ(ValuesShown(window, {IDC_SCORE_GAME, IDC_SCORE_AVERAGE, IDC_SCORE_GAMES}, IDOK),
+              (std::vector<std::u16string>{u"50", u"0", u"0"}));
 }

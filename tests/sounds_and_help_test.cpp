@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "device/src/internal.h"
+#include "resources/resource.h"
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 #include "tests/game_fixture.h"
@@ -64,8 +65,8 @@ TEST_F(Sounds, EveryEventPlaysItsSoundOnlyWhenSoundsAreOn) {
 
 TEST_F(Sounds, ALooseFileInTheWindowsFolderReplacesTheBuiltInSound) {
     options.soundOn = 1;
-    WriteFile(root / "Windows" / "qobl_pop.wav", ResourceBytes(u"WAV_UNDO", u"WAVE"));
-    WriteFile(root / "Windows" / "Critical.wav", ResourceBytes(u"WAV_END", u"WAVE"));
+    WriteFile(root / "Windows" / "qobl_pop.wav", ResourceBytes(WAV_UNDO, u"WAVE"));
+    WriteFile(root / "Windows" / "Critical.wav", ResourceBytes(WAV_END, u"WAVE"));
     WriteFile(root / "Windows" / "qobl_end.wav", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'});
     EXPECT_EQ(SoundsOf(SoundPop), std::vector<std::string>{"file \\Windows\\qobl_pop.wav"});
     EXPECT_EQ(SoundsOf(SoundNoGame), std::vector<std::string>{"file \\Windows\\Critical.wav"});
@@ -77,8 +78,7 @@ TEST_F(Sounds, TheRecordingsAreEightKilohertzEightBitMonoOfTheirLengths) {
     struct Case {
         LPCWSTR name;
         uint32_t dataBytes;
-    } cases[] = {{u"WAV_POP", 691}, {u"WAV_WOOPOP", 3811}, {u"WAV_END", 12628}, {u"WAV_HIGHSCORE", 13747},
-                 {u"WAV_UNDO", 4058}};
+    } cases[] = {{WAV_POP, 691}, {WAV_WOOPOP, 3811}, {WAV_END, 12628}, {WAV_HIGHSCORE, 13747}, {WAV_UNDO, 4058}};
     for (const Case& c : cases) {
         const std::vector<uint8_t> wave = ResourceBytes(c.name, u"WAVE");
         ASSERT_GE(wave.size(), 44u) << device::ToUtf8(c.name);
@@ -99,7 +99,7 @@ TEST_F(Sounds, AWavePlaysOnARealAudioDevice) {
     const std::filesystem::path output = root / "played.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-    const std::vector<uint8_t> pop = ResourceBytes(u"WAV_HIGHSCORE", u"WAVE");
+    const std::vector<uint8_t> pop = ResourceBytes(WAV_HIGHSCORE, u"WAVE");
     const bool played = device::PlayWaveOnHost(pop.data(), pop.size());
     bool heard = false;
     for (int wait = 0; played && !heard && wait < 100; ++wait) {

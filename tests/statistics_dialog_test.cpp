@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "dialogs/statistics_dialog.h"
+#include "resources/resource.h"
 #include "tests/play_fixture.h"
 
 namespace {
@@ -11,7 +12,8 @@ protected:
     // The twelve values of the open statistics dialog, style by style.
     static std::vector<std::u16string> Values(HWND dialog) {
         std::vector<std::u16string> values;
-        for (int id = 1062; id <= 1073; ++id) values.push_back(ControlText(dialog, id));
+        for (int id = IDC_STANDARD_GAMES; id <= IDC_BIG_SHIFT_HIGH_SCORE; ++id)
+            values.push_back(ControlText(dialog, id));
         return values;
     }
 
@@ -21,7 +23,7 @@ protected:
             shown = Values(GetActiveWindow());
             SendMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0);
         });
-        ShowStatisticsDialog(window, 107, nullptr, 0);
+        ShowStatisticsDialog(window, IDM_STATISTICS, nullptr, 0);
         return shown;
     }
 };
@@ -43,7 +45,7 @@ TEST_F(Statistics, AResetAnsweredNoKeepsTheDialogAndTheNumbers) {
     const StyleStats before = styleStats;
     bool stillOpen = false;
     std::u16string asked;
-    headless::WhenIdle([] { SendMessageW(GetActiveWindow(), WM_COMMAND, 1061, 0); });
+    headless::WhenIdle([] { SendMessageW(GetActiveWindow(), WM_COMMAND, IDC_RESET, 0); });
     headless::WhenIdle([&] {
         asked = ActiveTitle();
         SendMessageW(GetActiveWindow(), WM_COMMAND, IDNO, 0);
@@ -52,7 +54,7 @@ TEST_F(Statistics, AResetAnsweredNoKeepsTheDialogAndTheNumbers) {
         stillOpen = ActiveTitle() == u"Globbolino 战况";
         SendMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0);
     });
-    ShowStatisticsDialog(window, 107, nullptr, 0);
+    ShowStatisticsDialog(window, IDM_STATISTICS, nullptr, 0);
     EXPECT_EQ(asked, u"重置战况?");
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(std::memcmp(&styleStats, &before, sizeof before), 0);
@@ -60,9 +62,9 @@ TEST_F(Statistics, AResetAnsweredNoKeepsTheDialogAndTheNumbers) {
 
 TEST_F(Statistics, AResetAnsweredYesClearsEveryRecordSavesAndCloses) {
     for (StyleRecord& record : styleStats.styles) record = {9, 9, 9, 9, 9, {}};
-    headless::WhenIdle([] { SendMessageW(GetActiveWindow(), WM_COMMAND, 1061, 0); });
+    headless::WhenIdle([] { SendMessageW(GetActiveWindow(), WM_COMMAND, IDC_RESET, 0); });
     headless::WhenIdle([] { SendMessageW(GetActiveWindow(), WM_COMMAND, IDYES, 0); });
-    ShowStatisticsDialog(window, 107, nullptr, 0);
+    ShowStatisticsDialog(window, IDM_STATISTICS, nullptr, 0);
     const StyleStats empty{};
     EXPECT_EQ(std::memcmp(&styleStats, &empty, sizeof empty), 0) << "all 16 records, best moves and moves too";
     std::ifstream file(root / "Windows" / "Globbolino.dat", std::ios::binary);
@@ -77,8 +79,8 @@ TEST_F(Statistics, HelpOpensAtEachDialogsTopic) {
         std::function<void()> open;
         std::u16string topic;
     } cases[] = {
-        {[&] { ShowStatisticsDialog(window, 107, nullptr, 0); }, u"file:globbolino.htm#statistics"},
-        {[&] { ShowAboutDialog(window, 103, nullptr, 0); }, u"file:globbolino.htm"},
+        {[&] { ShowStatisticsDialog(window, IDM_STATISTICS, nullptr, 0); }, u"file:globbolino.htm#statistics"},
+        {[&] { ShowAboutDialog(window, IDM_ABOUT, nullptr, 0); }, u"file:globbolino.htm"},
     };
     for (const Case& c : cases) {
         headless::WhenIdle([] {

@@ -1,4 +1,5 @@
 // Taking back the last pop, once.
+#include "resources/resource.h"
 #include "tests/play_fixture.h"
 
 using Undo = PlayTest;
@@ -28,7 +29,7 @@ TEST_F(Undo, APopIsTakenBackOnceInEveryStyle) {
         ASSERT_NE(Now(), before) << "style " << style;
         const uint32_t bestMove = styleStats.styles[style].bestMove;
 
-        SendMessageW(window, WM_COMMAND, 106, 0);
+        SendMessageW(window, WM_COMMAND, IDM_UNDO, 0);
         headless::RunUntilIdle();
         EXPECT_EQ(Now(), before) << "style " << style;
         EXPECT_EQ(undoAvailable, 0);
@@ -36,7 +37,7 @@ TEST_F(Undo, APopIsTakenBackOnceInEveryStyle) {
         EXPECT_EQ(styleStats.styles[style].bestMove, bestMove) << "the best move keeps its raise";
 
         const size_t sounds = headless::SoundsPlayed().size();
-        SendMessageW(window, WM_COMMAND, 106, 0);
+        SendMessageW(window, WM_COMMAND, IDM_UNDO, 0);
         EXPECT_EQ(Now(), before) << "a second undo does nothing";
         EXPECT_EQ(headless::SoundsPlayed().size(), sounds) << "and plays nothing";
     }
@@ -46,12 +47,12 @@ TEST_F(Undo, EachPopTakesAFreshSnapshot) {
     Deal({"AAB", "CCB", "DEE"});
     TapCellAt(0, 0);
     TapCellAt(0, 0);
-    SendMessageW(window, WM_COMMAND, 106, 0);
+    SendMessageW(window, WM_COMMAND, IDM_UNDO, 0);
     const Position start = Now();
     TapCellAt(2, 2);
     TapCellAt(2, 2);  // pops E E
     EXPECT_EQ(undoAvailable, 1);
-    SendMessageW(window, WM_COMMAND, 106, 0);
+    SendMessageW(window, WM_COMMAND, IDM_UNDO, 0);
     EXPECT_EQ(Now(), start);
 }
 
@@ -63,7 +64,7 @@ TEST_F(Undo, AnUndoDropsAShowingSelection) {
     TapCellAt(2, 0);
     headless::AdvanceClock(100);
     ASSERT_EQ(scoreBubbleShown, 1);
-    SendMessageW(window, WM_COMMAND, 106, 0);
+    SendMessageW(window, WM_COMMAND, IDM_UNDO, 0);
     headless::RunUntilIdle();
     EXPECT_EQ(selectionActive, 0);
     EXPECT_EQ(scoreBubbleShown, 0);
@@ -79,6 +80,6 @@ TEST_F(Undo, NothingCanBeUndoneAfterTheGameEnded) {
     ASSERT_EQ(gameStatus.gameInProgress, 0);
     EXPECT_EQ(undoAvailable, 0);
     const Position ended = Now();
-    SendMessageW(window, WM_COMMAND, 106, 0);
+    SendMessageW(window, WM_COMMAND, IDM_UNDO, 0);
     EXPECT_EQ(Now(), ended);
 }

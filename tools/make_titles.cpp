@@ -32,6 +32,7 @@
 #include "device/headless.h"
 #include "device/src/canvas.h"
 #include "device/src/internal.h"
+#include "resources/resource.h"
 
 namespace fs = std::filesystem;
 
@@ -445,7 +446,7 @@ int main(int argc, char** argv) {
     const fs::path root = fs::temp_directory_path() / ("globbolino-titles-" + std::to_string(::getpid()));
     headless::Start(root);
 
-    HBITMAP set = LoadBitmapW(GetModuleHandleW(nullptr), u"BUBBLESET_COLOR");
+    HBITMAP set = LoadBitmapW(GetModuleHandleW(nullptr), BUBBLESET_COLOR);
     const std::shared_ptr<device::Bitmap> bubbleSet = device::BitmapOf(set);
     if (!bubbleSet || bubbleSet->width < 100 || bubbleSet->height < 74) {
         std::fprintf(stderr, "make_titles: the colour bubble set is not among the resources\n");

@@ -17,6 +17,7 @@
 #include "engine/end_game.h"
 #include "engine/game_state.h"
 #include "persistence/state_file.h"
+#include "resources/resource.h"
 #include "shell/main_window.h"
 #include "device/headless.h"
 #include "shell/handles.h"
@@ -117,7 +118,7 @@ std::vector<Step> PlayAFewMoves() {
         {"popped", [] { TapFirstPair(); }},
         {"reselected", [] { TapFirstPair(); Wait(); }},
         {"popped-again", [] { TapFirstPair(); }},
-        {"undone", [] { TapButton(106); }},
+        {"undone", [] { TapButton(IDM_UNDO); }},
     };
 }
 
@@ -137,26 +138,26 @@ int main(int argc, char** argv) {
     Scene("menus", kNothing,
           {
               {"start", kNothing},
-              {"game-menu", [] { TapButton(112); }},
+              {"game-menu", [] { TapButton(IDM_GAME_MENU); }},
               {"closed", [] { headless::Tap(120, 100); }},
-              {"info-menu", [] { TapButton(114); }},
+              {"info-menu", [] { TapButton(IDM_INFO_MENU); }},
               {"closed-again", [] { headless::Tap(120, 100); }},
-              {"options", [] { Command(104); }},
+              {"options", [] { Command(IDM_OPTIONS); }},
               {"options-list", [] {
                    RECT box{};
-                   GetWindowRect(GetDlgItem(GetActiveWindow(), 1048), &box);
+                   GetWindowRect(GetDlgItem(GetActiveWindow(), IDC_BUBBLE_SET), &box);
                    headless::Tap(box.right - 5, (box.top + box.bottom) / 2);
                }},
               {"options-again", [] { headless::Tap(120, 300); }},
               {"options-closed", [] { Answer(IDOK); }},
-              {"statistics", [] { Command(107); }},
+              {"statistics", [] { Command(IDM_STATISTICS); }},
               {"statistics-closed", [] { Answer(IDOK); }},
-              {"about", [] { Command(103); }},
+              {"about", [] { Command(IDM_ABOUT); }},
               {"about-closed", [] { Answer(IDOK); }},
               {"selected", [] { TapFirstPair(); Wait(); }},
-              {"confirm-new-game", [] { Command(101); }},
+              {"confirm-new-game", [] { Command(IDM_NEW_GAME); }},
               {"kept-game", [] { Answer(IDNO); }},
-              {"new-game-asked", [] { Command(101); }},
+              {"new-game-asked", [] { Command(IDM_NEW_GAME); }},
               {"new-game", [] { Answer(IDYES); }},
           });
 
