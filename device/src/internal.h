@@ -209,7 +209,7 @@ std::u16string ToUtf16(const std::string& text);
 }  // namespace device
 
 // ---------------------------------------------------------------------------------------------
-// text: fonts and the text calls (text.cpp), on what gdi tells of a DC
+// text: the text calls (text.cpp) on what gdi tells of a DC, with the font service (fonts.cpp)
 // ---------------------------------------------------------------------------------------------
 namespace device {
 
