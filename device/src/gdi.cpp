@@ -19,10 +19,6 @@
 
 namespace device {
 
-Bitmap::Bitmap(int w, int h, int bpp, COLORREF fill)
-    : width(std::max(w, 0)), height(std::max(h, 0)), bitsPixel(bpp),
-      pixels(static_cast<size_t>(width) * height, fill) {}
-
 namespace {
 
 // ----- objects and their handles -----
@@ -167,17 +163,7 @@ bool SelectedInOtherDc(uintptr_t bitmap, uintptr_t dc) {
 
 // ----- where drawing lands -----
 
-// A DC's drawing at this moment: a bitmap, the offset from DC to bitmap coordinates, and the
-// clip in bitmap coordinates (always inside the bitmap).
-struct Target {
-    std::shared_ptr<Bitmap> bitmap;
-    long long dx = 0;
-    long long dy = 0;
-    RECT clip{};
-    bool window = false;
-};
-
-RECT BoundsOf(const Bitmap& bitmap) { return RECT{0, 0, bitmap.width, bitmap.height}; }
+Area BoundsOf(const Bitmap& bitmap) { return {0, 0, bitmap.width, bitmap.height}; }
 
 // The screen DC has no surface of its own: it answers device questions and serves as the model
 // for memory DCs, but draws nothing and reads nothing.
@@ -189,7 +175,8 @@ std::optional<Target> TargetOf(const DeviceContext& dc) {
         case DcKind::Window: {
             std::optional<WindowSurface> surface = SurfaceOfWindow(dc.window);
             if (!surface || !surface->bitmap) return std::nullopt;
-            const RECT clip = IntersectRects(surface->clip, BoundsOf(*surface->bitmap));
+            const RECT& window = surface->clip;
+            const Area clip = Intersect({window.left, window.top, window.right, window.bottom}, BoundsOf(*surface->bitmap));
             return Target{surface->bitmap, surface->origin.x, surface->origin.y, clip, true};
         }
         case DcKind::Screen:
@@ -204,45 +191,6 @@ std::vector<std::string>* drawingRecord = nullptr;
 void Record(const Target& target, const char* what, long long x, long long y) {
     if (target.window && drawingRecord)
         drawingRecord->push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
-}
-
-// Lets the backend know a window changed, so it can show it when it sees fit.
-void Finish(const Target& target) {
-    if (target.window) CurrentBackend().Drew();
-}
-
-// A rectangle of bitmap pixels, right and bottom exclusive.
-struct Area {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool Empty() const { return left >= right || top >= bottom; }
-};
-
-// The pixels of the DC-space rectangle [left, right) x [top, bottom) that fall inside the clip.
-Area ClipArea(const Target& t, long long left, long long top, long long right, long long bottom) {
-    Area a;
-    a.left = static_cast<int>(std::max<long long>(left + t.dx, t.clip.left));
-    a.top = static_cast<int>(std::max<long long>(top + t.dy, t.clip.top));
-    a.right = static_cast<int>(std::min<long long>(right + t.dx, t.clip.right));
-    a.bottom = static_cast<int>(std::min<long long>(bottom + t.dy, t.clip.bottom));
-    return a;
-}
-
-void FillArea(Bitmap& bitmap, const Area& area, COLORREF color) {
-    if (area.Empty()) return;
-    for (int y = area.top; y < area.bottom; ++y) {
-        COLORREF* row = &bitmap.At(area.left, y);
-        std::fill(row, row + (area.right - area.left), color);
-    }
-}
-
-// One row of pixels in bitmap coordinates, [left, right), clipped.
-void FillSpan(const Target& t, long long y, long long left, long long right, COLORREF color) {
-    if (y < t.clip.top || y >= t.clip.bottom) return;
-    left = std::max<long long>(left, t.clip.left);
-    right = std::min<long long>(right, t.clip.right);
-    if (left >= right) return;
-    COLORREF* row = &t.bitmap->At(static_cast<int>(left), static_cast<int>(y));
-    std::fill(row, row + (right - left), color);
 }
 
 // ----- lines -----
@@ -322,10 +270,10 @@ void DrawEllipseRow(const Target& t, const EllipseBox& box, long long y, const I
     long long innerRight = std::min({right - 1, aboveRight, belowRight});
     if (aboveLeft >= aboveRight || belowLeft >= belowRight || innerLeft >= innerRight) innerLeft = innerRight = right;
     const Ink& edge = pen.visible ? pen : brush;
-    if (brush.visible) FillSpan(t, y, innerLeft, innerRight, brush.color);
+    if (brush.visible) Fill(t, {innerLeft, y, innerRight, y + 1}, brush.color);
     if (edge.visible) {
-        FillSpan(t, y, left, innerLeft, edge.color);
-        FillSpan(t, y, innerRight, right, edge.color);
+        Fill(t, {left, y, innerLeft, y + 1}, edge.color);
+        Fill(t, {innerRight, y, right, y + 1}, edge.color);
     }
 }
 
@@ -349,10 +297,6 @@ void CopyPixels(const Target& to, long long x, long long y, long long w, long lo
         std::memmove(&to.bitmap->At(static_cast<int>(dx + col0), static_cast<int>(dy + row)),
                      &from.bitmap->At(static_cast<int>(srcX + col0), static_cast<int>(srcY + row)), bytes);
     }
-}
-
-bool InClip(const Target& t, long long x, long long y) {
-    return x >= t.clip.left && x < t.clip.right && y >= t.clip.top && y < t.clip.bottom;
 }
 
 }  // namespace
@@ -390,13 +334,7 @@ std::optional<TextDc> TextDcOf(HDC dc) {
     text.textColor = found->textColor;
     text.backgroundColor = found->backgroundColor;
     text.backgroundMode = found->backgroundMode;
-    if (const std::optional<Target> target = TargetOf(*found)) {
-        text.bitmap = target->bitmap;
-        text.dx = target->dx;
-        text.dy = target->dy;
-        text.clip = target->clip;
-        text.window = target->window;
-    }
+    text.target = TargetOf(*found);
     return text;
 }
 
@@ -579,8 +517,8 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         if (const std::optional<Target> origin = TargetOf(*from))
             CopyPixels(*target, x, y, width, height, *origin, sourceX, sourceY);
     } else {
-        const Area area = ClipArea(*target, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height);
-        FillArea(*target->bitmap, area, rop == BLACKNESS ? kBlack : kWhite);
+        Fill(*target, target->ToBitmap(x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height),
+             rop == BLACKNESS ? kBlack : kWhite);
     }
     Record(*target, "copy", x, y);
     Finish(*target);
@@ -594,7 +532,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     if (!found || !rect || !ink) return 0;
     const std::optional<Target> target = TargetOf(*found);
     if (!target || !ink->ink.visible) return 1;
-    FillArea(*target->bitmap, ClipArea(*target, rect->left, rect->top, rect->right, rect->bottom), ink->ink.color);
+    Fill(*target, target->ToBitmap(rect->left, rect->top, rect->right, rect->bottom), ink->ink.color);
     Record(*target, "fill", rect->left, rect->top);
     Finish(*target);
     return 1;
@@ -639,7 +577,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     const std::optional<Target> target = TargetOf(*found);
     if (!target) return CLR_INVALID;
     const long long bx = x + target->dx, by = y + target->dy;
-    if (!InClip(*target, bx, by)) return CLR_INVALID;
+    if (!target->clip.Contains(bx, by)) return CLR_INVALID;
     target->bitmap->At(static_cast<int>(bx), static_cast<int>(by)) = color & kColorMask;
     Finish(*target);
     return color & kColorMask;
@@ -651,7 +589,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     const std::optional<Target> target = TargetOf(*found);
     if (!target) return CLR_INVALID;
     const long long bx = x + target->dx, by = y + target->dy;
-    if (!InClip(*target, bx, by)) return CLR_INVALID;
+    if (!target->clip.Contains(bx, by)) return CLR_INVALID;
     return target->bitmap->At(static_cast<int>(bx), static_cast<int>(by));
 }
 

@@ -9,26 +9,12 @@
 #include <vector>
 
 #include "device/platform.h"
+#include "device/src/raster.h"
 
 namespace device {
 
 // The navigation bar across the top of the screen and the menu bar across its bottom.
 constexpr int kBarHeight = 26;
-
-// A picture in memory: 32-bit pixels holding COLORREF values (0x00BBGGRR), row 0 at the top.
-// `bitsPixel` is the depth the bitmap reports (a 24-bit file stays 24 bits for GetObject),
-// whatever it is stored as.
-struct Bitmap {
-    int width = 0;
-    int height = 0;
-    int bitsPixel = 32;
-    std::vector<COLORREF> pixels;
-
-    Bitmap(int w, int h, int bpp, COLORREF fill = 0);
-    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    COLORREF& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
 
 // Where the drawing of a window lands: the backing bitmap of its top-level window, the
 // window's client origin inside it, and the window's rectangle there as the clip.
@@ -214,17 +200,14 @@ std::u16string ToUtf16(const std::string& text);
 namespace device {
 
 // What the text calls need of a DC: its font as asked for, its text state, and where its
-// drawing lands. Without a bitmap (the screen's DC, a window that is gone) text is measured
+// drawing lands. Without a target (the screen's DC, a window that is gone) text is measured
 // but not drawn.
 struct TextDc {
     LOGFONTW font{};  // the stock system font has an empty face name: the device's own face
     COLORREF textColor = 0;
     COLORREF backgroundColor = 0;
     int backgroundMode = OPAQUE;
-    std::shared_ptr<Bitmap> bitmap;
-    long long dx = 0, dy = 0;  // from DC to bitmap coordinates
-    RECT clip{};               // bitmap coordinates, inside the bitmap
-    bool window = false;       // drawing is reported to the backend (Drew)
+    std::optional<Target> target;
 };
 // Nothing for a handle that is no DC.
 std::optional<TextDc> TextDcOf(HDC dc);

@@ -69,31 +69,6 @@ long long WidthOf(const Font& font, std::u16string_view text) {
 
 // ----- pixels -----
 
-// A rectangle of bitmap pixels, right and bottom exclusive.
-struct Area {
-    long long left = 0, top = 0, right = 0, bottom = 0;
-    bool Empty() const { return left >= right || top >= bottom; }
-};
-
-Area Intersect(const Area& a, const Area& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-Area ClipOf(const TextDc& dc) { return {dc.clip.left, dc.clip.top, dc.clip.right, dc.clip.bottom}; }
-
-// A DC-space rectangle in bitmap coordinates.
-Area ToBitmap(const TextDc& dc, long long left, long long top, long long right, long long bottom) {
-    return {left + dc.dx, top + dc.dy, right + dc.dx, bottom + dc.dy};
-}
-
-void Fill(const TextDc& dc, const Area& area, COLORREF color) {
-    if (area.Empty()) return;
-    for (long long y = area.top; y < area.bottom; ++y) {
-        COLORREF* row = &dc.bitmap->At(static_cast<int>(area.left), static_cast<int>(y));
-        std::fill(row, row + (area.right - area.left), color);
-    }
-}
-
 // Each channel moves from the pixel's value towards the colour by the coverage.
 COLORREF Blend(COLORREF under, COLORREF color, unsigned coverage) {
     if (coverage >= 255) return color;
@@ -106,21 +81,22 @@ COLORREF Blend(COLORREF under, COLORREF color, unsigned coverage) {
 }
 
 // Draws a glyph with its pen at (penX, baseline), bitmap coordinates, inside `clip`.
-void DrawGlyph(const TextDc& dc, const Glyph& glyph, long long penX, long long baseline, const Area& clip) {
+void DrawGlyph(const Target& target, COLORREF color, const Glyph& glyph, long long penX, long long baseline,
+               const Area& clip) {
     const long long left = penX + glyph.left, top = baseline - glyph.top;
     const Area box = Intersect(clip, {left, top, left + glyph.width, top + glyph.rows});
     for (long long y = box.top; y < box.bottom; ++y) {
         const uint8_t* row = &glyph.coverage[static_cast<size_t>(y - top) * glyph.width];
-        COLORREF* pixel = &dc.bitmap->At(static_cast<int>(box.left), static_cast<int>(y));
+        COLORREF* pixel = &target.bitmap->At(static_cast<int>(box.left), static_cast<int>(y));
         for (long long x = box.left; x < box.right; ++x, ++pixel)
-            if (const uint8_t c = row[x - left]) *pixel = Blend(*pixel, dc.textColor, c);
+            if (const uint8_t c = row[x - left]) *pixel = Blend(*pixel, color, c);
     }
 }
 
 // One line with the top-left of its cell at (x, y), DC coordinates; `dx`, when given, holds the
 // advance after each unit. In OPAQUE mode the line's box is filled with the background first.
 // Returns the line's width.
-long long DrawLine(const TextDc& dc, const Font& font, long long x, long long y,
+long long DrawLine(const TextDc& dc, const Target& target, const Font& font, long long x, long long y,
                    std::u16string_view text, const INT* dx, const Area& clip) {
     const std::vector<Character> characters = Decode(text);
     long long width = 0;
@@ -130,14 +106,15 @@ long long DrawLine(const TextDc& dc, const Font& font, long long x, long long y,
         width = WidthOf(font, text);
     }
     if (dc.backgroundMode == OPAQUE)
-        Fill(dc, Intersect(clip, ToBitmap(dc, x, y, x + std::max(width, 0LL), y + font.Height())), dc.backgroundColor);
-    long long pen = x + dc.dx;
-    const long long baseline = y + dc.dy + font.ascent;
+        Fill(target, Intersect(clip, target.ToBitmap(x, y, x + std::max(width, 0LL), y + font.Height())),
+             dc.backgroundColor);
+    long long pen = x + target.dx;
+    const long long baseline = y + target.dy + font.ascent;
     for (const Character& c : characters) {
         long long advance = 0;
         if (c.code >= 0x20) {
             if (const Glyph* glyph = GlyphOf(font, c.code)) {
-                DrawGlyph(dc, *glyph, pen, baseline, clip);
+                DrawGlyph(target, dc.textColor, *glyph, pen, baseline, clip);
                 advance = glyph->advance;
             }
         }
@@ -148,10 +125,6 @@ long long DrawLine(const TextDc& dc, const Font& font, long long x, long long y,
         pen += advance;
     }
     return width;
-}
-
-void Finish(const TextDc& dc) {
-    if (dc.window) CurrentBackend().Drew();
 }
 
 // ----- DrawTextW's lines -----
@@ -247,18 +220,19 @@ using namespace device;
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
     const std::optional<TextDc> found = TextDcOf(dc);
     if (!found || (!text && count > 0)) return FALSE;
-    if (!found->bitmap) return TRUE;
-    Area clip = ClipOf(*found);
+    if (!found->target) return TRUE;
+    const Target& target = *found->target;
+    Area clip = target.clip;
     if (rect) {
-        const Area box = ToBitmap(*found, rect->left, rect->top, rect->right, rect->bottom);
-        if (options & ETO_OPAQUE) Fill(*found, Intersect(clip, box), found->backgroundColor);
+        const Area box = target.ToBitmap(rect->left, rect->top, rect->right, rect->bottom);
+        if (options & ETO_OPAQUE) Fill(target, box, found->backgroundColor);
         if (options & ETO_CLIPPED) clip = Intersect(clip, box);
     }
     if (count > 0) {
         const Font& font = FontOf(found->font);
-        if (font.face) DrawLine(*found, font, x, y, std::u16string_view(text, count), dx, clip);
+        if (font.face) DrawLine(*found, target, font, x, y, std::u16string_view(text, count), dx, clip);
     }
-    Finish(*found);
+    Finish(target);
     return TRUE;
 }
 
@@ -304,9 +278,10 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     if (single && (format & DT_VCENTER)) top = rect->top + (static_cast<long long>(rect->bottom) - rect->top - height) / 2;
     else if (single && (format & DT_BOTTOM)) top = rect->bottom - height;
 
-    if (found->bitmap) {
-        Area clip = ClipOf(*found);
-        if (!(format & DT_NOCLIP)) clip = Intersect(clip, ToBitmap(*found, rect->left, rect->top, rect->right, rect->bottom));
+    if (found->target) {
+        const Target& target = *found->target;
+        Area clip = target.clip;
+        if (!(format & DT_NOCLIP)) clip = target.Clipped(rect->left, rect->top, rect->right, rect->bottom);
         for (size_t i = 0; i < lines.size(); ++i) {
             const Line& line = lines[i];
             long long x = rect->left;
@@ -314,16 +289,16 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
             else if (format & DT_RIGHT) x = rect->right - widths[i];
             const long long y = top + static_cast<long long>(i) * lineHeight;
             const std::u16string_view part = std::u16string_view(shown).substr(line.begin, line.end - line.begin);
-            DrawLine(*found, font, x, y, part, nullptr, clip);
+            DrawLine(*found, target, font, x, y, part, nullptr, clip);
             if (underlined && *underlined >= line.begin && *underlined < line.end) {
                 const std::u16string_view before = std::u16string_view(shown).substr(line.begin, *underlined - line.begin);
                 const long long from = x + WidthOf(font, before);
                 const long long to = from + WidthOf(font, std::u16string_view(shown).substr(*underlined, 1));
                 const long long under = y + font.ascent + 1;
-                Fill(*found, Intersect(clip, ToBitmap(*found, from, under, to, under + 1)), found->textColor);
+                Fill(target, Intersect(clip, target.ToBitmap(from, under, to, under + 1)), found->textColor);
             }
         }
-        Finish(*found);
+        Finish(target);
     }
     const long long result = single && (format & (DT_VCENTER | DT_BOTTOM)) ? top - rect->top + height : height;
     return static_cast<int>(std::clamp<long long>(result, INT32_MIN, INT32_MAX));
