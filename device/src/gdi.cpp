@@ -303,13 +303,6 @@ void CopyPixels(const Target& to, long long x, long long y, long long w, long lo
 
 void RecordWindowDrawing(std::vector<std::string>* record) { drawingRecord = record; }
 
-RECT IntersectRects(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
 void FillWithColor(HDC dc, const RECT& box, COLORREF color) {
     HBRUSH brush = CreateSolidBrush(color);
     FillRect(dc, &box, brush);

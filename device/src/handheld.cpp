@@ -123,7 +123,10 @@ Backend& CurrentBackend() {
 void ResetDevice() {
     settings = ReadSettings();
     settingsRead = true;
-    ResetUser();
+    ResetDialogs();
+    ResetWindows();
+    ResetMessages();
+    ResetTimers();
     ResetGdi();
     ResetKernel();
     ResetSound();

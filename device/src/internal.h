@@ -24,7 +24,7 @@ struct WindowSurface {
     RECT clip{};
 };
 
-// ----- user: windows, messages, timers -----
+// ----- windows (windows.cpp, painting.cpp, messages.cpp, timers.cpp, input.cpp) -----
 std::optional<WindowSurface> SurfaceOfWindow(HWND window);
 // Top-level windows from the bottom of the z-order to the top, as the screen shows them.
 struct TopLevelView {
@@ -42,15 +42,15 @@ bool DispatchOnePending();
 std::optional<uint64_t> NextTimerDue();
 // The desktop window was closed: WM_CLOSE to the main window, modal loops end.
 void CloseDesktop();
-void ResetUser();
+void ResetWindows();
+void ResetMessages();
+void ResetTimers();
 
 // ----- gdi: drawing objects and surfaces -----
 // GetDC and ReleaseDC live in gdi; a window's DC finds the window's surface at every call,
 // so it draws wherever the window is now, and draws nothing once the window is gone.
 std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object);  // null for anything but a bitmap
 HBITMAP AdoptBitmap(std::shared_ptr<Bitmap> bitmap);
-// The part two rectangles share; an empty rectangle when they share none.
-RECT IntersectRects(const RECT& a, const RECT& b);
 // Fills a rectangle of a DC with a colour (a brush made for it and let go).
 void FillWithColor(HDC dc, const RECT& box, COLORREF color);
 // While a record is given, every FillRect and BitBlt onto a window is noted in it, as
@@ -230,7 +230,7 @@ void ResetTextService();
 
 namespace device {
 
-// (user) Dispatches messages until `ended` says so. Returns false when the loop ended early: at
+// (messages.cpp) Dispatches messages until `ended` says so. Returns false when the loop ended early: at
 // the quit message, which is posted again for the loop outside, or when the desktop window was
 // closed while it ran.
 bool RunModalLoop(const std::function<bool()>& ended);
