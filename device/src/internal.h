@@ -115,10 +115,18 @@ extern void (*raiseDesktopWindow)();
 // What the sound service played, one line per request that made a sound: "resource NAME",
 // "file DEVICE-PATH" or "default".
 const std::vector<std::string>& SoundsPlayed();
-// Plays a WAVE file's bytes on the host's audio device, replacing the sound playing; false
-// when there is no device or the data is no WAVE the device can play.
-bool PlayWaveOnHost(const uint8_t* data, size_t size);
 void ResetSound();
+
+// ----- sdl_audio.cpp: the host's audio output -----
+// Whether the bytes are a WAVE file the host's audio output can play, whatever its format.
+bool IsWave(const uint8_t* data, size_t size);
+// Plays a WAVE file's bytes on the host's audio device, replacing the sound playing; false
+// when there is no device or the data is no WAVE the device can play. The device is opened
+// at the first sound; once it failed to open, the run stays silent.
+bool PlayWaveOnHost(const uint8_t* data, size_t size);
+void StopHostSound();
+// Back to no audio device, as at the start: the next sound opens it afresh.
+void CloseHostAudio();
 
 struct ProcessRequest {
     std::u16string image;
