@@ -129,8 +129,6 @@ void ResetDevice() {
     ResetTimers();
     ResetGdi();
     ResetKernel();
-    ResetSound();
-    ResetProcesses();
     ResetBars();
     screen.reset();
     backend = MakeBackend();

@@ -14,9 +14,6 @@
 #include "device/src/internal.h"
 
 namespace device {
-
-void (*raiseDesktopWindow)() = nullptr;
-
 namespace {
 
 // A handle no window of this copy ever has: our handles are multiples of four.
@@ -96,7 +93,7 @@ void ServeLaterCopies() {
         // A later copy writes its one byte at once; a silent peer is not waited for.
         timeval patience{0, 200000};
         setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-        if (recv(connection, &request, 1, 0) == 1 && request == kRaise && raiseDesktopWindow) raiseDesktopWindow();
+        if (recv(connection, &request, 1, 0) == 1 && request == kRaise) CurrentBackend().Raise();
         close(connection);
     }
 }

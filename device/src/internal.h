@@ -104,18 +104,13 @@ bool DeviceHeldElsewhere();
 HWND RemoteMainWindow();
 // Asks the copy holding the device tree to bring its desktop window forward.
 bool RaiseRemoteWindow();
-// Runs on the program's thread: requests from later copies that arrived meanwhile.
+// Runs on the program's thread: requests from later copies that arrived meanwhile (the
+// backend raises its window).
 void ServeLaterCopies();
 // The socket later copies connect to, for a backend to wait on; -1 without one.
 int ListeningSocket();
-// The desktop window should come forward (the SDL backend does it).
-extern void (*raiseDesktopWindow)();
 
 // ----- sound and processes -----
-// What the sound service played, one line per request that made a sound: "resource NAME",
-// "file DEVICE-PATH" or "default".
-const std::vector<std::string>& SoundsPlayed();
-void ResetSound();
 
 // ----- sdl_audio.cpp: the host's audio output -----
 // Whether the bytes are a WAVE file the host's audio output can play, whatever its format.
@@ -128,11 +123,11 @@ void StopHostSound();
 // Back to no audio device, as at the start: the next sound opens it afresh.
 void CloseHostAudio();
 
-struct ProcessRequest {
-    std::u16string image;
-    std::u16string commandLine;
-};
-const std::vector<ProcessRequest>& ProcessesRequested();
+// Whether a program of that name is on the device: the help viewer is the only one.
+bool IsDeviceProgram(const std::u16string& image);
+// Starts a program of the device on the host: the help viewer opens its topic, the command
+// line, in the user's browser. False when there is no such program or it cannot start.
+bool StartProgramOnHost(const std::u16string& image, const std::u16string& commandLine);
 // "file:globbolino.htm#options" as a URL of the installed file; nothing when the topic is no
 // plain file name with an optional anchor, or no such file is installed.
 std::optional<std::string> HelpUrl(const std::u16string& topic);
@@ -141,7 +136,6 @@ bool OpenHelp(const std::u16string& topic);
 // Where the installed help files are: beside the executable, or in the data folder of an
 // installed game.
 std::vector<std::filesystem::path> HelpFolders();
-void ResetProcesses();
 
 // ----- resources -----
 // The embedded resource file of the program (a compiled .res).
@@ -180,9 +174,16 @@ public:
     // The program runs as the device's only copy and will show its screen: a backend with a
     // desktop window may open it now, so that the desktop maps it while the game starts.
     virtual void OpenEarly() {}
-    // Whether sounds reach the host's audio device and programs are started on the host;
-    // the headless device only records them.
-    virtual bool UsesHost() const = 0;
+    // A later copy of the program asks for the desktop window to come forward.
+    virtual void Raise() {}
+    // A sound of the device, replacing the one playing: a WAVE file's bytes, and what it is
+    // ("resource NAME", "file DEVICE-PATH" or "default"). The desktop plays it on the host's
+    // audio output; the headless device notes what it is.
+    virtual void PlayWave(const uint8_t* data, size_t size, const std::string& what) = 0;
+    virtual void StopSound() = 0;
+    // A program of the device to start with a command line; false when it cannot start. The
+    // desktop starts it on the host; the headless device notes it.
+    virtual bool StartProgram(const std::u16string& image, const std::u16string& commandLine) = 0;
 };
 Backend& CurrentBackend();
 std::unique_ptr<Backend> MakeBackend();  // defined by the backend linked in

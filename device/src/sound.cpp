@@ -1,9 +1,8 @@
-// Sound: WAVE files and WAVE resources played asynchronously on the host's audio device
-// (sdl_audio.cpp).
+// Sound: WAVE files on device paths and WAVE resources, handed to the backend to play (the
+// desktop plays them on the host's audio device, the headless device notes them).
 //
-// One sound plays at a time; a new one replaces it. Without an audio device every call stays
-// silent and nothing fails. Every request that makes a sound is also noted, which is all the
-// headless device does.
+// One sound plays at a time; a new one replaces it. A file or resource that is no WAVE plays
+// the device's default sound instead, unless SND_NODEFAULT says otherwise.
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -14,14 +13,6 @@ namespace device {
 namespace {
 
 constexpr size_t kMaximumWaveFile = 16 * 1024 * 1024;
-constexpr size_t kNotesKept = 256;
-
-std::vector<std::string> played;
-
-void Note(std::string what) {
-    if (played.size() == kNotesKept) played.erase(played.begin());
-    played.push_back(std::move(what));
-}
 
 // The device's own default sound: a short, soft two-note chime.
 const std::vector<uint8_t>& DefaultSound() {
@@ -56,10 +47,7 @@ const std::vector<uint8_t>& DefaultSound() {
     return wave;
 }
 
-void Play(const uint8_t* data, size_t size, std::string what) {
-    Note(std::move(what));
-    if (CurrentBackend().UsesHost()) PlayWaveOnHost(data, size);
-}
+void Play(const uint8_t* data, size_t size, const std::string& what) { CurrentBackend().PlayWave(data, size, what); }
 
 void PlayDefault() { Play(DefaultSound().data(), DefaultSound().size(), "default"); }
 
@@ -79,10 +67,6 @@ std::vector<uint8_t> ReadWaveFile(const std::u16string& devicePath) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void StopSound() {
-    if (CurrentBackend().UsesHost()) StopHostSound();
-}
-
 BOOL PlayFile(LPCWSTR sound, DWORD flags) {
     const std::u16string path = DevicePathOf(sound);
     const std::vector<uint8_t> data = ReadWaveFile(path);
@@ -96,18 +80,11 @@ BOOL PlayFile(LPCWSTR sound, DWORD flags) {
 
 }  // namespace
 
-const std::vector<std::string>& SoundsPlayed() { return played; }
-
-void ResetSound() {
-    played.clear();
-    CloseHostAudio();
-}
-
 }  // namespace device
 
 BOOL sndPlaySoundW(LPCWSTR sound, UINT flags) {
     if (!sound) {
-        device::StopSound();
+        device::CurrentBackend().StopSound();
         return TRUE;
     }
     return device::PlayFile(sound, flags);
@@ -115,7 +92,7 @@ BOOL sndPlaySoundW(LPCWSTR sound, UINT flags) {
 
 BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags) {
     if (!sound) {
-        device::StopSound();
+        device::CurrentBackend().StopSound();
         return TRUE;
     }
     if ((flags & SND_RESOURCE) != SND_RESOURCE) return device::PlayFile(sound, flags);
