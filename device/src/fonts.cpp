@@ -345,19 +345,21 @@ private:
     size_t glyphBytes_ = 0;
 };
 
-std::unique_ptr<TextService>& ServiceSlot() {
-    static std::unique_ptr<TextService> service;
-    return service;
-}
+// The service, and its start on a thread of its own while that runs. They are the process's,
+// not a device's: a fresh device keeps them.
+struct FontsState {
+    std::unique_ptr<TextService> service;
+    std::future<std::unique_ptr<TextService>> starting;
+};
 
-std::future<std::unique_ptr<TextService>>& Starting() {
-    static std::future<std::unique_ptr<TextService>> starting;
-    return starting;
+FontsState& State() {
+    static FontsState state;
+    return state;
 }
 
 TextService& Service() {
     WaitForTextService();
-    std::unique_ptr<TextService>& service = ServiceSlot();
+    std::unique_ptr<TextService>& service = State().service;
     if (!service) service = std::make_unique<TextService>();
     return *service;
 }
@@ -365,9 +367,10 @@ TextService& Service() {
 }  // namespace
 
 void StartTextService() {
-    if (ServiceSlot() || Starting().valid()) return;
+    FontsState& fonts = State();
+    if (fonts.service || fonts.starting.valid()) return;
     try {
-        Starting() = std::async(std::launch::async, [] {
+        fonts.starting = std::async(std::launch::async, [] {
             auto service = std::make_unique<TextService>();
             service->Prepare();
             return service;
@@ -378,12 +381,13 @@ void StartTextService() {
 }
 
 void WaitForTextService() {
-    if (Starting().valid()) ServiceSlot() = Starting().get();
+    FontsState& fonts = State();
+    if (fonts.starting.valid()) fonts.service = fonts.starting.get();
 }
 
 void ResetTextService() {
     WaitForTextService();
-    ServiceSlot().reset();
+    State().service.reset();
 }
 
 Font& FontOf(const LOGFONTW& asked) { return Service().FontOf(asked); }

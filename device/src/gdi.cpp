@@ -29,7 +29,6 @@ constexpr uintptr_t kStockBase = 0x0D100000;
 constexpr uintptr_t kFirstHandle = 0x0D101000;
 // The 1x1 monochrome bitmap every memory DC starts with; it is not one GetStockObject hands out.
 constexpr uintptr_t kDefaultBitmap = kStockBase + 0x100;
-uintptr_t nextHandle = kFirstHandle;
 
 // Bitmaps larger than this are refused rather than allocated (256 MB of pixels).
 constexpr long long kMaxBitmapPixels = 1LL << 26;
@@ -73,9 +72,11 @@ struct DeviceContext {
     int backgroundMode = OPAQUE;
 };
 
-struct Tables {
+struct GdiState {
     std::unordered_map<uintptr_t, GdiObject> objects;
     std::unordered_map<uintptr_t, DeviceContext> dcs;
+    // Where the tests' record of window drawing goes, while they keep one.
+    std::vector<std::string>* drawingRecord = nullptr;
 };
 
 // The device's system font, every DC's default: the default face, regular, 12 pixels (9 points).
@@ -87,8 +88,9 @@ LOGFONTW SystemFont() {
     return font;
 }
 
-Tables FreshTables() {
-    Tables t;
+// A fresh device's objects: the stock ones.
+GdiState FreshState() {
+    GdiState t;
     auto stock = [&t](uintptr_t handle, ObjectKind kind, Ink ink = {}) {
         t.objects.emplace(handle, GdiObject{kind, true, ink, nullptr, {}});
     };
@@ -108,9 +110,15 @@ Tables FreshTables() {
     return t;
 }
 
-Tables& Gdi() {
-    static Tables tables = FreshTables();
-    return tables;
+GdiState& State() {
+    static GdiState state = FreshState();
+    return state;
+}
+
+// Handles count for the process, not for a device.
+uintptr_t NewHandle() {
+    static uintptr_t next = kFirstHandle;
+    return next++;
 }
 
 uintptr_t Key(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
@@ -121,8 +129,8 @@ Handle HandleOf(uintptr_t key) {
 }
 
 GdiObject* FindObject(const void* handle) {
-    auto found = Gdi().objects.find(Key(handle));
-    return found == Gdi().objects.end() ? nullptr : &found->second;
+    auto found = State().objects.find(Key(handle));
+    return found == State().objects.end() ? nullptr : &found->second;
 }
 
 GdiObject* FindObject(const void* handle, ObjectKind kind) {
@@ -131,24 +139,24 @@ GdiObject* FindObject(const void* handle, ObjectKind kind) {
 }
 
 DeviceContext* FindDc(HDC dc) {
-    auto found = Gdi().dcs.find(Key(dc));
-    return found == Gdi().dcs.end() ? nullptr : &found->second;
+    auto found = State().dcs.find(Key(dc));
+    return found == State().dcs.end() ? nullptr : &found->second;
 }
 
 uintptr_t AddObject(GdiObject object) {
-    const uintptr_t handle = nextHandle++;
-    Gdi().objects.emplace(handle, std::move(object));
+    const uintptr_t handle = NewHandle();
+    State().objects.emplace(handle, std::move(object));
     return handle;
 }
 
 uintptr_t AddDc(DeviceContext dc) {
-    const uintptr_t handle = nextHandle++;
-    Gdi().dcs.emplace(handle, std::move(dc));
+    const uintptr_t handle = NewHandle();
+    State().dcs.emplace(handle, std::move(dc));
     return handle;
 }
 
 bool SelectedAnywhere(uintptr_t object) {
-    for (const auto& [handle, dc] : Gdi().dcs)
+    for (const auto& [handle, dc] : State().dcs)
         if (dc.bitmap == object || dc.pen == object || dc.brush == object || dc.font == object) return true;
     return false;
 }
@@ -156,7 +164,7 @@ bool SelectedAnywhere(uintptr_t object) {
 // A bitmap lives in one memory DC at a time; only the default bitmap is shared by all of them.
 bool SelectedInOtherDc(uintptr_t bitmap, uintptr_t dc) {
     if (bitmap == kDefaultBitmap) return false;
-    for (const auto& [handle, other] : Gdi().dcs)
+    for (const auto& [handle, other] : State().dcs)
         if (handle != dc && other.bitmap == bitmap) return true;
     return false;
 }
@@ -185,12 +193,9 @@ std::optional<Target> TargetOf(const DeviceContext& dc) {
     return std::nullopt;
 }
 
-// Where the tests' record of window drawing goes, while they keep one.
-std::vector<std::string>* drawingRecord = nullptr;
-
 void Record(const Target& target, const char* what, long long x, long long y) {
-    if (target.window && drawingRecord)
-        drawingRecord->push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+    if (std::vector<std::string>* record = State().drawingRecord; record && target.window)
+        record->push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
 }
 
 // ----- lines -----
@@ -301,7 +306,7 @@ void CopyPixels(const Target& to, long long x, long long y, long long w, long lo
 
 }  // namespace
 
-void RecordWindowDrawing(std::vector<std::string>* record) { drawingRecord = record; }
+void RecordWindowDrawing(std::vector<std::string>* record) { State().drawingRecord = record; }
 
 void FillWithColor(HDC dc, const RECT& box, COLORREF color) {
     HBRUSH brush = CreateSolidBrush(color);
@@ -323,7 +328,7 @@ std::optional<TextDc> TextDcOf(HDC dc) {
     const DeviceContext* found = FindDc(dc);
     if (!found) return std::nullopt;
     TextDc text;
-    text.font = Gdi().objects.at(found->font).font;  // a selected font cannot be deleted
+    text.font = State().objects.at(found->font).font;  // a selected font cannot be deleted
     text.textColor = found->textColor;
     text.backgroundColor = found->backgroundColor;
     text.backgroundMode = found->backgroundMode;
@@ -331,10 +336,7 @@ std::optional<TextDc> TextDcOf(HDC dc) {
     return text;
 }
 
-void ResetGdi() {
-    drawingRecord = nullptr;
-    Gdi() = FreshTables();
-}
+void ResetGdi() { State() = FreshState(); }
 
 }  // namespace device
 
@@ -354,7 +356,7 @@ HDC GetDC(HWND window) {
 int ReleaseDC(HWND window, HDC dc) {
     const DeviceContext* found = FindDc(dc);
     if (!found || found->kind == DcKind::Memory || found->window != window) return 0;
-    Gdi().dcs.erase(Key(dc));
+    State().dcs.erase(Key(dc));
     return 1;
 }
 
@@ -363,7 +365,7 @@ HDC CreateCompatibleDC(HDC model) {
     DeviceContext dc;
     dc.kind = DcKind::Memory;
     dc.bitmap = kDefaultBitmap;
-    dc.pixels = Gdi().objects.at(kDefaultBitmap).bitmap;
+    dc.pixels = State().objects.at(kDefaultBitmap).bitmap;
     return HandleOf<HDC>(AddDc(std::move(dc)));
 }
 
@@ -371,7 +373,7 @@ HDC CreateCompatibleDC(HDC model) {
 BOOL DeleteDC(HDC dc) {
     const DeviceContext* found = FindDc(dc);
     if (!found || found->kind != DcKind::Memory) return FALSE;
-    Gdi().dcs.erase(Key(dc));
+    State().dcs.erase(Key(dc));
     return TRUE;
 }
 
@@ -420,7 +422,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (!found) return FALSE;
     if (found->stock) return TRUE;
     if (SelectedAnywhere(Key(object))) return FALSE;
-    Gdi().objects.erase(Key(object));
+    State().objects.erase(Key(object));
     return TRUE;
 }
 

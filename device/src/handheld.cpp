@@ -13,10 +13,16 @@
 namespace device {
 namespace {
 
-Settings settings;
-bool settingsRead = false;
-std::unique_ptr<Backend> backend;
-std::unique_ptr<Bitmap> screen;
+struct HandheldState {
+    std::optional<Settings> settings;  // read at the first question, and anew by a fresh device
+    std::unique_ptr<Backend> backend;
+    std::unique_ptr<Bitmap> screen;  // as last composed
+};
+
+HandheldState& State() {
+    static HandheldState state;
+    return state;
+}
 
 constexpr COLORREF kDesktopColor = RGB(255, 255, 255);
 
@@ -108,34 +114,45 @@ COLORREF ToDeviceGrey(COLORREF color, int bits) {
 }  // namespace
 
 const Settings& DeviceSettings() {
-    if (!settingsRead) {
-        settings = ReadSettings();
-        settingsRead = true;
-    }
-    return settings;
+    std::optional<Settings>& settings = State().settings;
+    if (!settings) settings = ReadSettings();
+    return *settings;
 }
 
 Backend& CurrentBackend() {
+    std::unique_ptr<Backend>& backend = State().backend;
     if (!backend) backend = MakeBackend();
     return *backend;
 }
 
+// Every concern of the device keeps its state in a plain struct of its own file, reached
+// through that file's State(); here, and only here, a fresh device makes each of them afresh.
+//
+// Some state is the process's rather than a device's, and a fresh device keeps it: the font
+// service (fontconfig and FreeType are costly to start, and what they found does not change;
+// ResetTextService starts them anew), the host's audio output, the lock on the device tree and
+// the socket later copies call (instance.cpp), the help viewers started on the host, and the
+// counters of the gdi and kernel handles, which never hand out a handle twice so that one kept
+// from an earlier device names nothing.
 void ResetDevice() {
-    settings = ReadSettings();
-    settingsRead = true;
+    HandheldState& device = State();
+    device.settings = ReadSettings();
     ResetDialogs();
+    ResetControls();
     ResetWindows();
     ResetMessages();
     ResetTimers();
     ResetGdi();
     ResetKernel();
     ResetBars();
-    screen.reset();
-    backend = MakeBackend();
+    ResetMenus();
+    device.screen.reset();
+    device.backend = MakeBackend();
 }
 
 const Bitmap& ComposeScreen() {
     const Settings& s = DeviceSettings();
+    std::unique_ptr<Bitmap>& screen = State().screen;
     if (!screen || screen->width != s.screenWidth || screen->height != s.screenHeight)
         screen = std::make_unique<Bitmap>(s.screenWidth, s.screenHeight, 32);
     std::fill(screen->pixels.begin(), screen->pixels.end(), kDesktopColor);

@@ -42,9 +42,6 @@ bool DispatchOnePending();
 std::optional<uint64_t> NextTimerDue();
 // The desktop window was closed: WM_CLOSE to the main window, modal loops end.
 void CloseDesktop();
-void ResetWindows();
-void ResetMessages();
-void ResetTimers();
 
 // ----- gdi: drawing objects and surfaces -----
 // GetDC and ReleaseDC live in gdi; a window's DC finds the window's surface at every call,
@@ -56,10 +53,8 @@ void FillWithColor(HDC dc, const RECT& box, COLORREF color);
 // While a record is given, every FillRect and BitBlt onto a window is noted in it, as
 // "fill X,Y" or "copy X,Y" at its top-left corner in client coordinates.
 void RecordWindowDrawing(std::vector<std::string>* record);
-void ResetGdi();
 
 // ----- kernel: files, time, random -----
-void ResetKernel();
 // Maps a device path to a host path inside the device tree; nothing when the path would
 // leave the tree or is not a device path.
 std::optional<std::filesystem::path> HostPath(const std::u16string& devicePath);
@@ -91,8 +86,6 @@ void PopupMenuClosed();
 const std::vector<std::string>& NotedOrdinalCalls();
 // A menu built from a menu template of the resources; null for a template it cannot read.
 HMENU MenuFromTemplate(const uint8_t* data, size_t size);
-void ResetMenus();
-void ResetBars();
 
 // ----- instance: one running copy of the program per device tree -----
 // Claims the device tree for this process, so that a later copy on the same tree finds this
@@ -188,8 +181,18 @@ public:
 Backend& CurrentBackend();
 std::unique_ptr<Backend> MakeBackend();  // defined by the backend linked in
 
-// Starts a fresh device: settings read anew, every table emptied, a new backend.
+// Starts a fresh device: settings read anew, every concern's state made afresh, a new backend.
 void ResetDevice();
+// What ResetDevice makes afresh, one call per concern; nothing else calls them.
+void ResetWindows();   // windows.cpp
+void ResetMessages();  // messages.cpp
+void ResetTimers();    // timers.cpp
+void ResetGdi();       // gdi.cpp
+void ResetKernel();    // kernel.cpp: open files and searches closed, the random numbers seeded anew
+void ResetBars();      // bars.cpp
+void ResetMenus();     // menu.cpp
+void ResetDialogs();   // dialog.cpp
+void ResetControls();  // controls.cpp
 
 // Writes a bitmap as a PNG file a person can open.
 bool WritePng(const std::filesystem::path& file, const Bitmap& bitmap);
@@ -253,9 +256,5 @@ extern const WCHAR kPlainControlClass[];
 // Taps the controls handle themselves: beside an open drop-down list, which closes it. True
 // when the tap went no further.
 bool DialogTakesTap(int x, int y);
-// The controls' state is forgotten (a fresh device).
-void ResetControls();
-// Every dialog's and control's state is forgotten (a fresh device).
-void ResetDialogs();
 
 }  // namespace device

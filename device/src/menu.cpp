@@ -30,7 +30,7 @@ struct Menu {
     std::vector<MenuItem> items;
 };
 
-struct Menus {
+struct MenusState {
     std::map<uintptr_t, Menu> menus;
     uintptr_t nextHandle = 0x0E000000;
     HMENU openMenu = nullptr;
@@ -38,9 +38,9 @@ struct Menus {
     HWND owner = nullptr;
 };
 
-Menus& State() {
-    static Menus menus;
-    return menus;
+MenusState& State() {
+    static MenusState state;
+    return state;
 }
 
 Menu* Find(HMENU handle) {
@@ -241,7 +241,7 @@ HMENU MenuFromTemplate(const uint8_t* data, size_t size) {
     return TemplateReader(data, size).Read();
 }
 
-void ResetMenus() { State() = Menus{}; }
+void ResetMenus() { State() = MenusState{}; }
 
 }  // namespace device
 

@@ -16,7 +16,15 @@ extern char** environ;
 namespace device {
 namespace {
 
-std::vector<pid_t> children;
+// The help viewers started on the host: the process's, not a device's.
+struct ProcessesState {
+    std::vector<pid_t> children;
+};
+
+ProcessesState& State() {
+    static ProcessesState state;
+    return state;
+}
 
 bool IsPlainName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -68,7 +76,7 @@ namespace {
 
 // Children that have ended are reaped, so no finished viewer lingers.
 void ReapChildren() {
-    std::erase_if(children, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
+    std::erase_if(State().children, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
 }
 
 bool OpenInBrowser(const std::string& url) {
@@ -85,7 +93,7 @@ bool OpenInBrowser(const std::string& url) {
     const int result = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) return false;
-    children.push_back(child);
+    State().children.push_back(child);
     return true;
 }
 

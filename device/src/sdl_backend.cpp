@@ -188,16 +188,23 @@ SDL_Surface* ProgramIcon() {
 
 // ----- the backend -----
 
-// Set once the process is ending. The window is then left to SDL_Quit, or to the end of the
-// process: when the display went away and Xlib ends the program, destroying the window would
-// wait for an answer from the display for ever.
-bool processEnding = false;
+// What outlives a backend: whether the process is ending. The window is then left to SDL_Quit,
+// or to the end of the process: when the display went away and Xlib ends the program,
+// destroying the window would wait for an answer from the display for ever.
+struct DesktopState {
+    bool processEnding = false;
+};
+
+DesktopState& State() {
+    static DesktopState state;
+    return state;
+}
 
 class SdlBackend final : public Backend {
 public:
     SdlBackend() : start(SDL_GetTicks64()), scale(ScaleSetting()), pacing(PacingSetting()) {
         // Registered after the device's own statics were made, so it runs before they go.
-        static const bool registered = std::atexit([] { processEnding = true; }) == 0;
+        static const bool registered = std::atexit([] { State().processEnding = true; }) == 0;
         (void)registered;
         // Only presses, keys and the window's own events matter; the rest never wakes the loop.
         for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP, SDL_TEXTINPUT,
@@ -207,7 +214,7 @@ public:
     }
 
     ~SdlBackend() override {
-        if (window && !processEnding) SDL_DestroyWindow(window);
+        if (window && !State().processEnding) SDL_DestroyWindow(window);
     }
 
     uint64_t Now() override { return SDL_GetTicks64() - start; }
