@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "device/platform.h"
+#include "device/src/bar_height.h"
 
 namespace headless {
+
+// The height of the navigation bar across the top of the screen and of the menu bar across its
+// bottom: a main window's client area starts this far down.
+constexpr int kBarHeight = device::kBarHeight;
 
 // A fresh device whose tree lives in `root` (it stands for "\" and holds "\My Documents").
 // The other device settings are read from the environment as usual.

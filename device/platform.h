@@ -231,6 +231,11 @@ struct PAINTSTRUCT {
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_USER 0x0400
+// Two notices the platform sends to the main window, one just below WM_USER and one at
+// WM_USER + 10. What they tell is the platform's own business: the main window only answers
+// them with 0.
+#define WM_PLATFORM_NOTICE 0x03FF
+#define WM_PLATFORM_USER_NOTICE 0x040A
 
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -259,7 +264,6 @@ struct PAINTSTRUCT {
 #define SW_SHOW 5
 
 ATOM RegisterClassW(const WNDCLASSW* windowClass);
-BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);
@@ -278,7 +282,6 @@ HWND GetDlgItem(HWND parent, int id);
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND window);
 BOOL SetForegroundWindow(HWND window);
-HWND GetForegroundWindow();
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
 int GetWindowTextW(HWND window, LPWSTR text, int maxCount);
@@ -292,7 +295,6 @@ void PostQuitMessage(int exitCode);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
-BOOL ValidateRect(HWND window, const RECT* rect);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 

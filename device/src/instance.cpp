@@ -104,6 +104,4 @@ void ServeLaterCopies() {
     }
 }
 
-int ListeningSocket() { return State().listener; }
-
 }  // namespace device

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "device/platform.h"
+#include "device/src/bar_height.h"
 #include "device/src/raster.h"
 
 namespace device {
-
-// The navigation bar across the top of the screen and the menu bar across its bottom.
-constexpr int kBarHeight = 26;
 
 // Where the drawing of a window lands: the backing bitmap of its top-level window, the
 // window's client origin inside it, and the window's rectangle there as the clip.
@@ -84,8 +82,6 @@ std::optional<BarButtonView> MenuBarButtonOnScreen(UINT command);
 void PopupMenuClosed();
 // The calls the shell only notes, in order: "ordinal 9", "ordinal 21 with 2".
 const std::vector<std::string>& NotedOrdinalCalls();
-// A menu built from a menu template of the resources; null for a template it cannot read.
-HMENU MenuFromTemplate(const uint8_t* data, size_t size);
 
 // ----- instance: one running copy of the program per device tree -----
 // Claims the device tree for this process, so that a later copy on the same tree finds this
@@ -100,8 +96,6 @@ bool RaiseRemoteWindow();
 // Runs on the program's thread: requests from later copies that arrived meanwhile (the
 // backend raises its window).
 void ServeLaterCopies();
-// The socket later copies connect to, for a backend to wait on; -1 without one.
-int ListeningSocket();
 
 // ----- sound and processes -----
 

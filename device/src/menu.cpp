@@ -236,11 +236,6 @@ void ClosePopupMenu() {
 
 HWND OpenPopupMenuWindow() { return State().openWindow; }
 
-HMENU MenuFromTemplate(const uint8_t* data, size_t size) {
-    if (!data || size < 4) return nullptr;
-    return TemplateReader(data, size).Read();
-}
-
 void ResetMenus() { State() = MenusState{}; }
 
 }  // namespace device
@@ -248,7 +243,9 @@ void ResetMenus() { State() = MenusState{}; }
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
     HRSRC resource = FindResourceW(instance, name, RT_MENU);
     const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(instance, resource)));
-    return device::MenuFromTemplate(data, SizeofResource(instance, resource));
+    const DWORD size = SizeofResource(instance, resource);
+    if (!data || size < 4) return nullptr;
+    return device::TemplateReader(data, size).Read();
 }
 
 HMENU GetSubMenu(HMENU menu, int position) {

@@ -113,14 +113,6 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
     return TRUE;
 }
 
-BOOL ValidateRect(HWND handle, const RECT*) {
-    device::Window* window = WindowOf(handle);
-    if (!window) return FALSE;
-    window->invalid = false;
-    window->erase = false;
-    return TRUE;
-}
-
 BOOL UpdateWindow(HWND handle) {
     device::Window* window = WindowOf(handle);
     if (!window) return FALSE;

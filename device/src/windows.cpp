@@ -15,8 +15,6 @@ struct WindowClass {
     std::u16string name;
     WNDPROC proc = nullptr;
     HBRUSH background = nullptr;
-    HINSTANCE instance = nullptr;
-    UINT style = 0;
 };
 
 struct WindowsState {
@@ -157,13 +155,7 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
     c.name = windowClass->lpszClassName;
     c.proc = windowClass->lpfnWndProc;
     c.background = windowClass->hbrBackground;
-    c.instance = windowClass->hInstance;
-    c.style = windowClass->style;
     return static_cast<ATOM>(0xC000 + State().classes.size());
-}
-
-BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
-    return className && State().classes.erase(device::AsciiLowered(className)) ? TRUE : FALSE;
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
@@ -335,7 +327,6 @@ HWND GetDlgItem(HWND parent, int id) {
 }
 
 HWND GetActiveWindow() { return State().active; }
-HWND GetForegroundWindow() { return State().active; }
 
 HWND SetActiveWindow(HWND handle) {
     const HWND previous = State().active;
