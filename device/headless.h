@@ -1,5 +1,6 @@
 // Test hooks of the headless device: no display, a virtual clock, taps and pixels on demand.
-// Only tests include this.
+// Only the tests and the tools include this. Implemented in device/src/headless_backend.cpp,
+// the backend of the globbolino_device_headless library they link.
 #pragma once
 
 #include <cstdint>
