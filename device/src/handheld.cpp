@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
+#include <string_view>
 
 #include "device/src/internal.h"
 
@@ -43,17 +43,43 @@ std::filesystem::path XdgDirectory(const char* variable, const std::filesystem::
     return fallback;
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The value of a line XDG_DOCUMENTS_DIR="VALUE" of xdg-user-dirs' file, with spaces allowed
+// before the name, around the '=' and after the closing quote; nothing for any other line.
+std::optional<std::string> DocumentsEntry(std::string_view line) {
+    constexpr std::string_view kName = "XDG_DOCUMENTS_DIR";
+    size_t at = 0;
+    auto skipSpaces = [&] {
+        while (at < line.size() && IsSpace(line[at])) ++at;
+    };
+    skipSpaces();
+    if (line.substr(at, kName.size()) != kName) return std::nullopt;
+    at += kName.size();
+    skipSpaces();
+    if (at == line.size() || line[at] != '=') return std::nullopt;
+    ++at;
+    skipSpaces();
+    if (at == line.size() || line[at] != '"') return std::nullopt;
+    ++at;
+    size_t end = line.size();
+    while (end > at && IsSpace(line[end - 1])) --end;
+    if (end == at || line[end - 1] != '"') return std::nullopt;
+    const std::string_view value = line.substr(at, end - 1 - at);
+    if (value.find('\r') != std::string_view::npos) return std::nullopt;
+    return std::string(value);
+}
+
 // The user's documents folder, as xdg-user-dirs records it.
 std::filesystem::path DocumentsFolder() {
     const std::filesystem::path home = UserHome();
     const std::filesystem::path config = XdgDirectory("XDG_CONFIG_HOME", home / ".config");
     std::ifstream dirs(config / "user-dirs.dirs");
     std::string line;
-    static const std::regex entry(R"(^\s*XDG_DOCUMENTS_DIR\s*=\s*"(.*)\"\s*$)");
     while (std::getline(dirs, line)) {
-        std::smatch match;
-        if (!std::regex_match(line, match, entry)) continue;
-        std::string value = match[1];
+        const std::optional<std::string> entry = DocumentsEntry(line);
+        if (!entry) continue;
+        const std::string& value = *entry;
         if (value.rfind("$HOME", 0) == 0) return home / value.substr(value.size() > 5 && value[5] == '/' ? 6 : 5);
         if (!value.empty() && value[0] == '/') return value;
     }
