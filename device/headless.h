@@ -1,5 +1,6 @@
 // Test hooks of the headless device: no display, a virtual clock, taps and pixels on demand.
-// Only tests include this.
+// Only the tests and the tools include this. Implemented in device/src/headless_backend.cpp,
+// the backend of the globbolino_device_headless library they link.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,13 @@
 #include <vector>
 
 #include "device/platform.h"
+#include "device/src/bar_height.h"
 
 namespace headless {
+
+// The height of the navigation bar across the top of the screen and of the menu bar across its
+// bottom: a main window's client area starts this far down.
+constexpr int kBarHeight = device::kBarHeight;
 
 // A fresh device whose tree lives in `root` (it stands for "\" and holds "\My Documents").
 // The other device settings are read from the environment as usual.

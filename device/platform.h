@@ -2,7 +2,8 @@
 //
 // The game talks to the device only through this header. Everything declared here is
 // implemented by our own device layer in device/src/, which stands in for the
-// handheld's system, shell and common-controls libraries on Linux.
+// handheld's system, shell and common-controls libraries on Linux; each section names the
+// files that implement it.
 //
 // Text is UTF-16: WCHAR is char16_t, so the texts of the state file are the same bytes in
 // memory and on disk. Numbers that the platform defines as 32-bit stay 32-bit here (LONG,
@@ -14,6 +15,7 @@
 
 // ---------------------------------------------------------------------------------------------
 // Basic types
+// Types and macros only.
 // ---------------------------------------------------------------------------------------------
 
 #define WINAPI
@@ -120,6 +122,7 @@ struct FILETIME {
 
 // ---------------------------------------------------------------------------------------------
 // Errors
+// Implemented in kernel.cpp.
 // ---------------------------------------------------------------------------------------------
 
 #define ERROR_SUCCESS 0
@@ -152,6 +155,9 @@ void SetLastError(DWORD error);
 
 // ---------------------------------------------------------------------------------------------
 // Windows and messages
+// Implemented in windows.cpp (classes, windows, DefWindowProcW), messages.cpp (the message
+// calls), painting.cpp (InvalidateRect to EndPaint), timers.cpp (SetTimer, KillTimer) and
+// kernel.cpp (Sleep, GetTickCount).
 // ---------------------------------------------------------------------------------------------
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -231,6 +237,11 @@ struct PAINTSTRUCT {
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_USER 0x0400
+// Two notices the platform sends to the main window, one just below WM_USER and one at
+// WM_USER + 10. What they tell is the platform's own business: the main window only answers
+// them with 0.
+#define WM_PLATFORM_NOTICE 0x03FF
+#define WM_PLATFORM_USER_NOTICE 0x040A
 
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -259,7 +270,6 @@ struct PAINTSTRUCT {
 #define SW_SHOW 5
 
 ATOM RegisterClassW(const WNDCLASSW* windowClass);
-BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);
@@ -278,7 +288,6 @@ HWND GetDlgItem(HWND parent, int id);
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND window);
 BOOL SetForegroundWindow(HWND window);
-HWND GetForegroundWindow();
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
 int GetWindowTextW(HWND window, LPWSTR text, int maxCount);
@@ -292,7 +301,6 @@ void PostQuitMessage(int exitCode);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
-BOOL ValidateRect(HWND window, const RECT* rect);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
@@ -303,6 +311,8 @@ DWORD GetTickCount();
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
+// Implemented in gdi.cpp (DCs, objects, primitives, the text state), dib.cpp (LoadBitmapW,
+// SHLoadDIBitmap) and text.cpp with the font service of fonts.cpp (the text calls).
 // ---------------------------------------------------------------------------------------------
 
 struct BITMAP {
@@ -466,6 +476,7 @@ int GetBkMode(HDC dc);
 
 // ---------------------------------------------------------------------------------------------
 // Resources
+// Implemented in resources.cpp.
 // ---------------------------------------------------------------------------------------------
 
 #define RT_CURSOR MAKEINTRESOURCEW(1)
@@ -489,6 +500,7 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount);
 
 // ---------------------------------------------------------------------------------------------
 // Files, time, random numbers
+// Implemented in kernel.cpp.
 // ---------------------------------------------------------------------------------------------
 
 #define MAX_PATH 260
@@ -552,6 +564,7 @@ DWORD Random();
 
 // ---------------------------------------------------------------------------------------------
 // Dialogs, controls and message boxes
+// Implemented in dialog.cpp (dialogs, message boxes) and controls.cpp (their controls).
 // ---------------------------------------------------------------------------------------------
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -637,6 +650,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // ---------------------------------------------------------------------------------------------
 // Sound and processes
+// Implemented in sound.cpp (sounds, played by the backend) and process.cpp (CreateProcessW).
 // ---------------------------------------------------------------------------------------------
 
 #define SND_SYNC 0x0000
@@ -675,6 +689,7 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, SECURITY_ATTRIBUTES* proc
 
 // ---------------------------------------------------------------------------------------------
 // Shell
+// Implemented in bars.cpp.
 // ---------------------------------------------------------------------------------------------
 
 #define SPI_GETSIPINFO 225
@@ -737,6 +752,7 @@ void SHCallOrdinal21(HWND window, DWORD value);
 
 // ---------------------------------------------------------------------------------------------
 // Common controls
+// Implemented in bars.cpp (command bars) and menu.cpp (menus).
 // ---------------------------------------------------------------------------------------------
 
 // The height of a command bar; 0 for any other window, or none.
@@ -800,6 +816,7 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
 
 // ---------------------------------------------------------------------------------------------
 // Settings changes
+// Implemented in bars.cpp.
 // ---------------------------------------------------------------------------------------------
 
 struct SHACTIVATEINFO {
@@ -815,6 +832,7 @@ BOOL SHHandleWMSettingChange(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVA
 
 // ---------------------------------------------------------------------------------------------
 // Runtime library: wide strings of WCHAR
+// Implemented in crt.cpp.
 // ---------------------------------------------------------------------------------------------
 
 #define S_OK ((HRESULT)0)
@@ -839,6 +857,7 @@ HRESULT StringCchCopyW(WCHAR* destination, size_t count, const WCHAR* source);
 
 // ---------------------------------------------------------------------------------------------
 // The program
+// Implemented by the game (shell/main_window.cpp); on the desktop sdl_main.cpp starts it.
 // ---------------------------------------------------------------------------------------------
 
 // The game's entry point; the device layer starts it and ends the process with its result.

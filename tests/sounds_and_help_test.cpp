@@ -108,11 +108,11 @@ TEST_F(Sounds, AWavePlaysOnARealAudioDevice) {
         std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         heard = std::any_of(bytes.begin(), bytes.end(), [](char b) { return b != 0; });
     }
-    device::ResetSound();
+    device::CloseHostAudio();
     unsetenv("SDL_DISKAUDIOFILE");
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_FALSE(device::PlayWaveOnHost(pop.data(), pop.size())) << "without a device nothing plays, nothing fails";
-    device::ResetSound();
+    device::CloseHostAudio();
     unsetenv("SDL_AUDIODRIVER");
     ASSERT_TRUE(played);
     EXPECT_TRUE(heard) << "the device received the samples";

@@ -44,7 +44,7 @@ struct MenuBar {
     int openButton = -1;  // the drop-down whose pop-up is open
 };
 
-struct Bars {
+struct BarsState {
     std::map<HWND, MenuBar> bars;
     std::set<HWND> doneButtons;  // dialogs with an "ok" in the navigation bar
     std::vector<std::string> notedCalls;
@@ -52,9 +52,9 @@ struct Bars {
     std::shared_ptr<Bitmap> navigation;
 };
 
-Bars& State() {
-    static Bars shell;
-    return shell;
+BarsState& State() {
+    static BarsState state;
+    return state;
 }
 
 MenuBar* BarOf(HWND window) {
@@ -292,7 +292,7 @@ bool BarsTakeTap(int x, int y) {
 }
 
 void DrawNavigationBar(Bitmap& screen) {
-    Bars& shell = State();
+    BarsState& shell = State();
     if (!shell.navigation || shell.navigation->width != screen.width) {
         if (shell.navigationDc) DeleteDC(shell.navigationDc);
         shell.navigation = std::make_shared<Bitmap>(screen.width, kBarHeight, 32);
@@ -332,10 +332,7 @@ void AskForHelp() {
 
 const std::vector<std::string>& NotedOrdinalCalls() { return State().notedCalls; }
 
-void ResetBars() {
-    State() = Bars{};
-    ResetMenus();
-}
+void ResetBars() { State() = BarsState{}; }
 
 }  // namespace device
 

@@ -36,15 +36,15 @@ struct Control {
     int selected = CB_ERR;
 };
 
-struct Controls {
+struct ControlsState {
     std::map<HWND, Control> controls;
     HWND openList = nullptr;  // the open drop-down list, and the control it belongs to
     HWND listControl = nullptr;
 };
 
-Controls& State() {
-    static Controls controls;
-    return controls;
+ControlsState& State() {
+    static ControlsState state;
+    return state;
 }
 
 Control* ControlOf(HWND window) {
@@ -416,6 +416,6 @@ bool DialogTakesTap(int x, int y) {
     return true;
 }
 
-void ResetControls() { State() = Controls{}; }
+void ResetControls() { State() = ControlsState{}; }
 
 }  // namespace device

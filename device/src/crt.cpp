@@ -81,7 +81,9 @@ void UseDecimalPoint(std::string& text) {
     const char* point = std::localeconv()->decimal_point;
     if (!point || std::strcmp(point, ".") == 0) return;
     const size_t at = text.find(point);
-    if (at != std::string::npos) text.replace(at, std::strlen(point), ".");
+    if (at == std::string::npos) return;
+    text.erase(at, std::strlen(point));
+    text.insert(at, 1, '.');
 }
 
 enum class Size { Normal, Char, Short, Long, LongLong, SizeT, LongDouble };
@@ -112,7 +114,10 @@ int ReadCount(const WCHAR*& f, va_list& args, bool& fromArgument) {
 std::string NumberSpec(const Conversion& c, const char* size, char type) {
     std::string pattern = "%" + c.flags;
     if (c.width >= 0) pattern += std::to_string(c.width);
-    if (c.precision >= 0) pattern += "." + std::to_string(c.precision);
+    if (c.precision >= 0) {
+        pattern += '.';
+        pattern += std::to_string(c.precision);
+    }
     return pattern + size + type;
 }
 

@@ -195,14 +195,14 @@ struct Box : Modal {
 };
 
 // The dialogs and message boxes running now; each lives on the stack of the call running it.
-struct Running {
+struct DialogsState {
     std::map<HWND, Dialog*> dialogs;
     std::map<HWND, Box*> boxes;
 };
 
-Running& State() {
-    static Running running;
-    return running;
+DialogsState& State() {
+    static DialogsState state;
+    return state;
 }
 
 template <class Kind>
@@ -457,10 +457,7 @@ LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
-void ResetDialogs() {
-    State() = Running{};
-    ResetControls();
-}
+void ResetDialogs() { State() = DialogsState{}; }
 
 }  // namespace device
 

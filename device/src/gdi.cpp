@@ -19,10 +19,6 @@
 
 namespace device {
 
-Bitmap::Bitmap(int w, int h, int bpp, COLORREF fill)
-    : width(std::max(w, 0)), height(std::max(h, 0)), bitsPixel(bpp),
-      pixels(static_cast<size_t>(width) * height, fill) {}
-
 namespace {
 
 // ----- objects and their handles -----
@@ -33,7 +29,6 @@ constexpr uintptr_t kStockBase = 0x0D100000;
 constexpr uintptr_t kFirstHandle = 0x0D101000;
 // The 1x1 monochrome bitmap every memory DC starts with; it is not one GetStockObject hands out.
 constexpr uintptr_t kDefaultBitmap = kStockBase + 0x100;
-uintptr_t nextHandle = kFirstHandle;
 
 // Bitmaps larger than this are refused rather than allocated (256 MB of pixels).
 constexpr long long kMaxBitmapPixels = 1LL << 26;
@@ -77,9 +72,11 @@ struct DeviceContext {
     int backgroundMode = OPAQUE;
 };
 
-struct Tables {
+struct GdiState {
     std::unordered_map<uintptr_t, GdiObject> objects;
     std::unordered_map<uintptr_t, DeviceContext> dcs;
+    // Where the tests' record of window drawing goes, while they keep one.
+    std::vector<std::string>* drawingRecord = nullptr;
 };
 
 // The device's system font, every DC's default: the default face, regular, 12 pixels (9 points).
@@ -91,8 +88,9 @@ LOGFONTW SystemFont() {
     return font;
 }
 
-Tables FreshTables() {
-    Tables t;
+// A fresh device's objects: the stock ones.
+GdiState FreshState() {
+    GdiState t;
     auto stock = [&t](uintptr_t handle, ObjectKind kind, Ink ink = {}) {
         t.objects.emplace(handle, GdiObject{kind, true, ink, nullptr, {}});
     };
@@ -112,9 +110,15 @@ Tables FreshTables() {
     return t;
 }
 
-Tables& Gdi() {
-    static Tables tables = FreshTables();
-    return tables;
+GdiState& State() {
+    static GdiState state = FreshState();
+    return state;
+}
+
+// Handles count for the process, not for a device.
+uintptr_t NewHandle() {
+    static uintptr_t next = kFirstHandle;
+    return next++;
 }
 
 uintptr_t Key(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
@@ -125,8 +129,8 @@ Handle HandleOf(uintptr_t key) {
 }
 
 GdiObject* FindObject(const void* handle) {
-    auto found = Gdi().objects.find(Key(handle));
-    return found == Gdi().objects.end() ? nullptr : &found->second;
+    auto found = State().objects.find(Key(handle));
+    return found == State().objects.end() ? nullptr : &found->second;
 }
 
 GdiObject* FindObject(const void* handle, ObjectKind kind) {
@@ -135,24 +139,24 @@ GdiObject* FindObject(const void* handle, ObjectKind kind) {
 }
 
 DeviceContext* FindDc(HDC dc) {
-    auto found = Gdi().dcs.find(Key(dc));
-    return found == Gdi().dcs.end() ? nullptr : &found->second;
+    auto found = State().dcs.find(Key(dc));
+    return found == State().dcs.end() ? nullptr : &found->second;
 }
 
 uintptr_t AddObject(GdiObject object) {
-    const uintptr_t handle = nextHandle++;
-    Gdi().objects.emplace(handle, std::move(object));
+    const uintptr_t handle = NewHandle();
+    State().objects.emplace(handle, std::move(object));
     return handle;
 }
 
 uintptr_t AddDc(DeviceContext dc) {
-    const uintptr_t handle = nextHandle++;
-    Gdi().dcs.emplace(handle, std::move(dc));
+    const uintptr_t handle = NewHandle();
+    State().dcs.emplace(handle, std::move(dc));
     return handle;
 }
 
 bool SelectedAnywhere(uintptr_t object) {
-    for (const auto& [handle, dc] : Gdi().dcs)
+    for (const auto& [handle, dc] : State().dcs)
         if (dc.bitmap == object || dc.pen == object || dc.brush == object || dc.font == object) return true;
     return false;
 }
@@ -160,24 +164,14 @@ bool SelectedAnywhere(uintptr_t object) {
 // A bitmap lives in one memory DC at a time; only the default bitmap is shared by all of them.
 bool SelectedInOtherDc(uintptr_t bitmap, uintptr_t dc) {
     if (bitmap == kDefaultBitmap) return false;
-    for (const auto& [handle, other] : Gdi().dcs)
+    for (const auto& [handle, other] : State().dcs)
         if (handle != dc && other.bitmap == bitmap) return true;
     return false;
 }
 
 // ----- where drawing lands -----
 
-// A DC's drawing at this moment: a bitmap, the offset from DC to bitmap coordinates, and the
-// clip in bitmap coordinates (always inside the bitmap).
-struct Target {
-    std::shared_ptr<Bitmap> bitmap;
-    long long dx = 0;
-    long long dy = 0;
-    RECT clip{};
-    bool window = false;
-};
-
-RECT BoundsOf(const Bitmap& bitmap) { return RECT{0, 0, bitmap.width, bitmap.height}; }
+Area BoundsOf(const Bitmap& bitmap) { return {0, 0, bitmap.width, bitmap.height}; }
 
 // The screen DC has no surface of its own: it answers device questions and serves as the model
 // for memory DCs, but draws nothing and reads nothing.
@@ -189,7 +183,8 @@ std::optional<Target> TargetOf(const DeviceContext& dc) {
         case DcKind::Window: {
             std::optional<WindowSurface> surface = SurfaceOfWindow(dc.window);
             if (!surface || !surface->bitmap) return std::nullopt;
-            const RECT clip = IntersectRects(surface->clip, BoundsOf(*surface->bitmap));
+            const RECT& window = surface->clip;
+            const Area clip = Intersect({window.left, window.top, window.right, window.bottom}, BoundsOf(*surface->bitmap));
             return Target{surface->bitmap, surface->origin.x, surface->origin.y, clip, true};
         }
         case DcKind::Screen:
@@ -198,51 +193,9 @@ std::optional<Target> TargetOf(const DeviceContext& dc) {
     return std::nullopt;
 }
 
-// Where the tests' record of window drawing goes, while they keep one.
-std::vector<std::string>* drawingRecord = nullptr;
-
 void Record(const Target& target, const char* what, long long x, long long y) {
-    if (target.window && drawingRecord)
-        drawingRecord->push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
-}
-
-// Lets the backend know a window changed, so it can show it when it sees fit.
-void Finish(const Target& target) {
-    if (target.window) CurrentBackend().Drew();
-}
-
-// A rectangle of bitmap pixels, right and bottom exclusive.
-struct Area {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool Empty() const { return left >= right || top >= bottom; }
-};
-
-// The pixels of the DC-space rectangle [left, right) x [top, bottom) that fall inside the clip.
-Area ClipArea(const Target& t, long long left, long long top, long long right, long long bottom) {
-    Area a;
-    a.left = static_cast<int>(std::max<long long>(left + t.dx, t.clip.left));
-    a.top = static_cast<int>(std::max<long long>(top + t.dy, t.clip.top));
-    a.right = static_cast<int>(std::min<long long>(right + t.dx, t.clip.right));
-    a.bottom = static_cast<int>(std::min<long long>(bottom + t.dy, t.clip.bottom));
-    return a;
-}
-
-void FillArea(Bitmap& bitmap, const Area& area, COLORREF color) {
-    if (area.Empty()) return;
-    for (int y = area.top; y < area.bottom; ++y) {
-        COLORREF* row = &bitmap.At(area.left, y);
-        std::fill(row, row + (area.right - area.left), color);
-    }
-}
-
-// One row of pixels in bitmap coordinates, [left, right), clipped.
-void FillSpan(const Target& t, long long y, long long left, long long right, COLORREF color) {
-    if (y < t.clip.top || y >= t.clip.bottom) return;
-    left = std::max<long long>(left, t.clip.left);
-    right = std::min<long long>(right, t.clip.right);
-    if (left >= right) return;
-    COLORREF* row = &t.bitmap->At(static_cast<int>(left), static_cast<int>(y));
-    std::fill(row, row + (right - left), color);
+    if (std::vector<std::string>* record = State().drawingRecord; record && target.window)
+        record->push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
 }
 
 // ----- lines -----
@@ -322,10 +275,10 @@ void DrawEllipseRow(const Target& t, const EllipseBox& box, long long y, const I
     long long innerRight = std::min({right - 1, aboveRight, belowRight});
     if (aboveLeft >= aboveRight || belowLeft >= belowRight || innerLeft >= innerRight) innerLeft = innerRight = right;
     const Ink& edge = pen.visible ? pen : brush;
-    if (brush.visible) FillSpan(t, y, innerLeft, innerRight, brush.color);
+    if (brush.visible) Fill(t, {innerLeft, y, innerRight, y + 1}, brush.color);
     if (edge.visible) {
-        FillSpan(t, y, left, innerLeft, edge.color);
-        FillSpan(t, y, innerRight, right, edge.color);
+        Fill(t, {left, y, innerLeft, y + 1}, edge.color);
+        Fill(t, {innerRight, y, right, y + 1}, edge.color);
     }
 }
 
@@ -351,20 +304,9 @@ void CopyPixels(const Target& to, long long x, long long y, long long w, long lo
     }
 }
 
-bool InClip(const Target& t, long long x, long long y) {
-    return x >= t.clip.left && x < t.clip.right && y >= t.clip.top && y < t.clip.bottom;
-}
-
 }  // namespace
 
-void RecordWindowDrawing(std::vector<std::string>* record) { drawingRecord = record; }
-
-RECT IntersectRects(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
+void RecordWindowDrawing(std::vector<std::string>* record) { State().drawingRecord = record; }
 
 void FillWithColor(HDC dc, const RECT& box, COLORREF color) {
     HBRUSH brush = CreateSolidBrush(color);
@@ -386,24 +328,15 @@ std::optional<TextDc> TextDcOf(HDC dc) {
     const DeviceContext* found = FindDc(dc);
     if (!found) return std::nullopt;
     TextDc text;
-    text.font = Gdi().objects.at(found->font).font;  // a selected font cannot be deleted
+    text.font = State().objects.at(found->font).font;  // a selected font cannot be deleted
     text.textColor = found->textColor;
     text.backgroundColor = found->backgroundColor;
     text.backgroundMode = found->backgroundMode;
-    if (const std::optional<Target> target = TargetOf(*found)) {
-        text.bitmap = target->bitmap;
-        text.dx = target->dx;
-        text.dy = target->dy;
-        text.clip = target->clip;
-        text.window = target->window;
-    }
+    text.target = TargetOf(*found);
     return text;
 }
 
-void ResetGdi() {
-    drawingRecord = nullptr;
-    Gdi() = FreshTables();
-}
+void ResetGdi() { State() = FreshState(); }
 
 }  // namespace device
 
@@ -423,7 +356,7 @@ HDC GetDC(HWND window) {
 int ReleaseDC(HWND window, HDC dc) {
     const DeviceContext* found = FindDc(dc);
     if (!found || found->kind == DcKind::Memory || found->window != window) return 0;
-    Gdi().dcs.erase(Key(dc));
+    State().dcs.erase(Key(dc));
     return 1;
 }
 
@@ -432,7 +365,7 @@ HDC CreateCompatibleDC(HDC model) {
     DeviceContext dc;
     dc.kind = DcKind::Memory;
     dc.bitmap = kDefaultBitmap;
-    dc.pixels = Gdi().objects.at(kDefaultBitmap).bitmap;
+    dc.pixels = State().objects.at(kDefaultBitmap).bitmap;
     return HandleOf<HDC>(AddDc(std::move(dc)));
 }
 
@@ -440,7 +373,7 @@ HDC CreateCompatibleDC(HDC model) {
 BOOL DeleteDC(HDC dc) {
     const DeviceContext* found = FindDc(dc);
     if (!found || found->kind != DcKind::Memory) return FALSE;
-    Gdi().dcs.erase(Key(dc));
+    State().dcs.erase(Key(dc));
     return TRUE;
 }
 
@@ -489,7 +422,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (!found) return FALSE;
     if (found->stock) return TRUE;
     if (SelectedAnywhere(Key(object))) return FALSE;
-    Gdi().objects.erase(Key(object));
+    State().objects.erase(Key(object));
     return TRUE;
 }
 
@@ -579,8 +512,8 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         if (const std::optional<Target> origin = TargetOf(*from))
             CopyPixels(*target, x, y, width, height, *origin, sourceX, sourceY);
     } else {
-        const Area area = ClipArea(*target, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height);
-        FillArea(*target->bitmap, area, rop == BLACKNESS ? kBlack : kWhite);
+        Fill(*target, target->ToBitmap(x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height),
+             rop == BLACKNESS ? kBlack : kWhite);
     }
     Record(*target, "copy", x, y);
     Finish(*target);
@@ -594,7 +527,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     if (!found || !rect || !ink) return 0;
     const std::optional<Target> target = TargetOf(*found);
     if (!target || !ink->ink.visible) return 1;
-    FillArea(*target->bitmap, ClipArea(*target, rect->left, rect->top, rect->right, rect->bottom), ink->ink.color);
+    Fill(*target, target->ToBitmap(rect->left, rect->top, rect->right, rect->bottom), ink->ink.color);
     Record(*target, "fill", rect->left, rect->top);
     Finish(*target);
     return 1;
@@ -639,7 +572,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     const std::optional<Target> target = TargetOf(*found);
     if (!target) return CLR_INVALID;
     const long long bx = x + target->dx, by = y + target->dy;
-    if (!InClip(*target, bx, by)) return CLR_INVALID;
+    if (!target->clip.Contains(bx, by)) return CLR_INVALID;
     target->bitmap->At(static_cast<int>(bx), static_cast<int>(by)) = color & kColorMask;
     Finish(*target);
     return color & kColorMask;
@@ -651,7 +584,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     const std::optional<Target> target = TargetOf(*found);
     if (!target) return CLR_INVALID;
     const long long bx = x + target->dx, by = y + target->dy;
-    if (!InClip(*target, bx, by)) return CLR_INVALID;
+    if (!target->clip.Contains(bx, by)) return CLR_INVALID;
     return target->bitmap->At(static_cast<int>(bx), static_cast<int>(by));
 }
 

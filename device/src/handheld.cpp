@@ -6,17 +6,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
+#include <string_view>
 
 #include "device/src/internal.h"
 
 namespace device {
 namespace {
 
-Settings settings;
-bool settingsRead = false;
-std::unique_ptr<Backend> backend;
-std::unique_ptr<Bitmap> screen;
+struct HandheldState {
+    std::optional<Settings> settings;  // read at the first question, and anew by a fresh device
+    std::unique_ptr<Backend> backend;
+    std::unique_ptr<Bitmap> screen;  // as last composed
+};
+
+HandheldState& State() {
+    static HandheldState state;
+    return state;
+}
 
 constexpr COLORREF kDesktopColor = RGB(255, 255, 255);
 
@@ -37,17 +43,43 @@ std::filesystem::path XdgDirectory(const char* variable, const std::filesystem::
     return fallback;
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The value of a line XDG_DOCUMENTS_DIR="VALUE" of xdg-user-dirs' file, with spaces allowed
+// before the name, around the '=' and after the closing quote; nothing for any other line.
+std::optional<std::string> DocumentsEntry(std::string_view line) {
+    constexpr std::string_view kName = "XDG_DOCUMENTS_DIR";
+    size_t at = 0;
+    auto skipSpaces = [&] {
+        while (at < line.size() && IsSpace(line[at])) ++at;
+    };
+    skipSpaces();
+    if (line.substr(at, kName.size()) != kName) return std::nullopt;
+    at += kName.size();
+    skipSpaces();
+    if (at == line.size() || line[at] != '=') return std::nullopt;
+    ++at;
+    skipSpaces();
+    if (at == line.size() || line[at] != '"') return std::nullopt;
+    ++at;
+    size_t end = line.size();
+    while (end > at && IsSpace(line[end - 1])) --end;
+    if (end == at || line[end - 1] != '"') return std::nullopt;
+    const std::string_view value = line.substr(at, end - 1 - at);
+    if (value.find('\r') != std::string_view::npos) return std::nullopt;
+    return std::string(value);
+}
+
 // The user's documents folder, as xdg-user-dirs records it.
 std::filesystem::path DocumentsFolder() {
     const std::filesystem::path home = UserHome();
     const std::filesystem::path config = XdgDirectory("XDG_CONFIG_HOME", home / ".config");
     std::ifstream dirs(config / "user-dirs.dirs");
     std::string line;
-    static const std::regex entry(R"(^\s*XDG_DOCUMENTS_DIR\s*=\s*"(.*)\"\s*$)");
     while (std::getline(dirs, line)) {
-        std::smatch match;
-        if (!std::regex_match(line, match, entry)) continue;
-        std::string value = match[1];
+        const std::optional<std::string> entry = DocumentsEntry(line);
+        if (!entry) continue;
+        const std::string& value = *entry;
         if (value.rfind("$HOME", 0) == 0) return home / value.substr(value.size() > 5 && value[5] == '/' ? 6 : 5);
         if (!value.empty() && value[0] == '/') return value;
     }
@@ -108,33 +140,45 @@ COLORREF ToDeviceGrey(COLORREF color, int bits) {
 }  // namespace
 
 const Settings& DeviceSettings() {
-    if (!settingsRead) {
-        settings = ReadSettings();
-        settingsRead = true;
-    }
-    return settings;
+    std::optional<Settings>& settings = State().settings;
+    if (!settings) settings = ReadSettings();
+    return *settings;
 }
 
 Backend& CurrentBackend() {
+    std::unique_ptr<Backend>& backend = State().backend;
     if (!backend) backend = MakeBackend();
     return *backend;
 }
 
+// Every concern of the device keeps its state in a plain struct of its own file, reached
+// through that file's State(); here, and only here, a fresh device makes each of them afresh.
+//
+// Some state is the process's rather than a device's, and a fresh device keeps it: the font
+// service (fontconfig and FreeType are costly to start, and what they found does not change;
+// ResetTextService starts them anew), the host's audio output, the lock on the device tree and
+// the socket later copies call (instance.cpp), the help viewers started on the host, and the
+// counters of the gdi and kernel handles, which never hand out a handle twice so that one kept
+// from an earlier device names nothing.
 void ResetDevice() {
-    settings = ReadSettings();
-    settingsRead = true;
-    ResetUser();
+    HandheldState& device = State();
+    device.settings = ReadSettings();
+    ResetDialogs();
+    ResetControls();
+    ResetWindows();
+    ResetMessages();
+    ResetTimers();
     ResetGdi();
     ResetKernel();
-    ResetSound();
-    ResetProcesses();
     ResetBars();
-    screen.reset();
-    backend = MakeBackend();
+    ResetMenus();
+    device.screen.reset();
+    device.backend = MakeBackend();
 }
 
 const Bitmap& ComposeScreen() {
     const Settings& s = DeviceSettings();
+    std::unique_ptr<Bitmap>& screen = State().screen;
     if (!screen || screen->width != s.screenWidth || screen->height != s.screenHeight)
         screen = std::make_unique<Bitmap>(s.screenWidth, s.screenHeight, 32);
     std::fill(screen->pixels.begin(), screen->pixels.end(), kDesktopColor);

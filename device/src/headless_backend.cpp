@@ -1,4 +1,5 @@
 // The headless backend: no display, a virtual clock, and the hooks the tests drive it with.
+// Sounds and programs are only noted, for the tests to read.
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -14,7 +15,17 @@ public:
     uint64_t Now() override { return now; }
     void Sleep(uint32_t milliseconds) override { now += milliseconds; }
     void Drew() override {}
-    bool UsesHost() const override { return false; }
+
+    void PlayWave(const uint8_t*, size_t, const std::string& what) override {
+        if (sounds.size() == kSoundsKept) sounds.erase(sounds.begin());
+        sounds.push_back(what);
+    }
+    void StopSound() override {}
+
+    bool StartProgram(const std::u16string& image, const std::u16string& commandLine) override {
+        programs.push_back(image + u" " + commandLine);
+        return IsDeviceProgram(image);
+    }
 
     // A loop with nothing to do: the test's next idle action acts, or virtual time runs on to
     // the next timer; with neither, the desktop window is closed, which ends every loop.
@@ -36,9 +47,13 @@ public:
         CloseDesktop();
     }
 
+    static constexpr size_t kSoundsKept = 256;
+
     uint64_t now = 0;
     std::deque<std::function<void()>> idleActions;
     std::vector<std::string> drawing;
+    std::vector<std::string> sounds;
+    std::vector<std::u16string> programs;
     int closesWithoutProgress = 0;
 };
 
@@ -84,14 +99,9 @@ void AdvanceClock(uint32_t milliseconds) {
 
 void WhenIdle(std::function<void()> action) { device::Headless().idleActions.push_back(std::move(action)); }
 
-const std::vector<std::string>& SoundsPlayed() { return device::SoundsPlayed(); }
+const std::vector<std::string>& SoundsPlayed() { return device::Headless().sounds; }
 
-std::vector<std::u16string> ProgramsStarted() {
-    std::vector<std::u16string> started;
-    for (const device::ProcessRequest& request : device::ProcessesRequested())
-        started.push_back(request.image + u" " + request.commandLine);
-    return started;
-}
+std::vector<std::u16string> ProgramsStarted() { return device::Headless().programs; }
 
 const std::vector<std::string>& OrdinalCalls() { return device::NotedOrdinalCalls(); }
 

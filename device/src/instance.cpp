@@ -14,22 +14,23 @@
 #include "device/src/internal.h"
 
 namespace device {
-
-void (*raiseDesktopWindow)() = nullptr;
-
 namespace {
 
 // A handle no window of this copy ever has: our handles are multiples of four.
 HWND const kRemoteMainWindow = reinterpret_cast<HWND>(uintptr_t{0x7FFF0000});
 constexpr char kRaise = 'R';
 
-struct Instance {
+// The process's, not a device's: a fresh device keeps the tree this copy holds.
+struct InstanceState {
     int lock = -1;        // held by this copy
     int listener = -1;    // this copy's socket, for later copies
     bool heldElsewhere = false;
 };
 
-Instance instance;
+InstanceState& State() {
+    static InstanceState state;
+    return state;
+}
 
 std::filesystem::path LockPath() { return DeviceSettings().deviceRoot / "Windows" / ".globbolino.lock"; }
 std::filesystem::path SocketPath() { return DeviceSettings().deviceRoot / "Windows" / ".globbolino.socket"; }
@@ -53,12 +54,13 @@ void Listen() {
         close(listener);
         return;
     }
-    instance.listener = listener;
+    State().listener = listener;
 }
 
 }  // namespace
 
 bool ClaimDevice() {
+    InstanceState& instance = State();
     if (instance.lock >= 0) return true;
     const int lock = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock < 0) return true;  // a tree we cannot lock at all is no one else's either
@@ -72,13 +74,13 @@ bool ClaimDevice() {
     return true;
 }
 
-bool DeviceHeldElsewhere() { return instance.heldElsewhere; }
+bool DeviceHeldElsewhere() { return State().heldElsewhere; }
 
-HWND RemoteMainWindow() { return instance.heldElsewhere ? kRemoteMainWindow : nullptr; }
+HWND RemoteMainWindow() { return State().heldElsewhere ? kRemoteMainWindow : nullptr; }
 
 bool RaiseRemoteWindow() {
     sockaddr_un address;
-    if (!instance.heldElsewhere || !SocketAddress(address)) return false;
+    if (!State().heldElsewhere || !SocketAddress(address)) return false;
     const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (connection < 0) return false;
     const bool sent = connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
@@ -88,19 +90,18 @@ bool RaiseRemoteWindow() {
 }
 
 void ServeLaterCopies() {
-    if (instance.listener < 0) return;
+    const int listener = State().listener;
+    if (listener < 0) return;
     for (;;) {
-        const int connection = accept4(instance.listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) return;
         char request = 0;
         // A later copy writes its one byte at once; a silent peer is not waited for.
         timeval patience{0, 200000};
         setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-        if (recv(connection, &request, 1, 0) == 1 && request == kRaise && raiseDesktopWindow) raiseDesktopWindow();
+        if (recv(connection, &request, 1, 0) == 1 && request == kRaise) CurrentBackend().Raise();
         close(connection);
     }
 }
-
-int ListeningSocket() { return instance.listener; }
 
 }  // namespace device

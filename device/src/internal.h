@@ -1,165 +1,25 @@
-// What the files of the device layer share with each other. The game never includes this.
+// What the files of the device layer share with each other, a section per file that implements
+// it. The game never includes this. Beside it: raster.h (pixels and where drawing lands),
+// fonts.h (what the text calls take from the font service), windows.h (what the window files
+// share), dib.h (BMP files and DIBs) and canvas.h (a memory DC for the tests and tools).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "device/platform.h"
+#include "device/src/bar_height.h"
+#include "device/src/raster.h"
 
 namespace device {
 
-// The navigation bar across the top of the screen and the menu bar across its bottom.
-constexpr int kBarHeight = 26;
+// ----- handheld.cpp: the device itself, its settings, screen and backend -----
 
-// A picture in memory: 32-bit pixels holding COLORREF values (0x00BBGGRR), row 0 at the top.
-// `bitsPixel` is the depth the bitmap reports (a 24-bit file stays 24 bits for GetObject),
-// whatever it is stored as.
-struct Bitmap {
-    int width = 0;
-    int height = 0;
-    int bitsPixel = 32;
-    std::vector<COLORREF> pixels;
-
-    Bitmap(int w, int h, int bpp, COLORREF fill = 0);
-    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    COLORREF& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-// Where the drawing of a window lands: the backing bitmap of its top-level window, the
-// window's client origin inside it, and the window's rectangle there as the clip.
-struct WindowSurface {
-    std::shared_ptr<Bitmap> bitmap;
-    POINT origin{};
-    RECT clip{};
-};
-
-// ----- user: windows, messages, timers -----
-std::optional<WindowSurface> SurfaceOfWindow(HWND window);
-// Top-level windows from the bottom of the z-order to the top, as the screen shows them.
-struct TopLevelView {
-    HWND window;
-    RECT rect;  // screen coordinates
-    std::shared_ptr<Bitmap> bitmap;
-};
-std::vector<TopLevelView> VisibleTopLevels();
-// A stylus tap at a screen point, routed to the window under it.
-void InputTap(int x, int y);
-// What the loop may do without waiting: dispatches one message and returns true, or
-// returns false when nothing is due.
-bool DispatchOnePending();
-// The earliest moment a timer is due, if any timer runs.
-std::optional<uint64_t> NextTimerDue();
-// The desktop window was closed: WM_CLOSE to the main window, modal loops end.
-void CloseDesktop();
-void ResetUser();
-
-// ----- gdi: drawing objects and surfaces -----
-// GetDC and ReleaseDC live in gdi; a window's DC finds the window's surface at every call,
-// so it draws wherever the window is now, and draws nothing once the window is gone.
-std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object);  // null for anything but a bitmap
-HBITMAP AdoptBitmap(std::shared_ptr<Bitmap> bitmap);
-// The part two rectangles share; an empty rectangle when they share none.
-RECT IntersectRects(const RECT& a, const RECT& b);
-// Fills a rectangle of a DC with a colour (a brush made for it and let go).
-void FillWithColor(HDC dc, const RECT& box, COLORREF color);
-// While a record is given, every FillRect and BitBlt onto a window is noted in it, as
-// "fill X,Y" or "copy X,Y" at its top-left corner in client coordinates.
-void RecordWindowDrawing(std::vector<std::string>* record);
-void ResetGdi();
-
-// ----- kernel: files, time, random -----
-void ResetKernel();
-// Maps a device path to a host path inside the device tree; nothing when the path would
-// leave the tree or is not a device path.
-std::optional<std::filesystem::path> HostPath(const std::u16string& devicePath);
-void SeedRandom(uint64_t seed);
-
-// ----- shell: menu bar, navigation bar, menus -----
-// Taps the shell handles itself: on the navigation bar, or beside an open pop-up menu (which
-// closes it). True when the tap went no further.
-bool BarsTakeTap(int x, int y);
-// The navigation bar across the top of the screen: the active window's title, the "ok" of a
-// dialog that has one, and the help button.
-void DrawNavigationBar(Bitmap& screen);
-// Help asked for from the device (the help button, F1): WM_HELP to the active window.
-void AskForHelp();
-// Menus: a pop-up menu opened above a point; a tap on one of its items sends WM_COMMAND to
-// the owner.
-void OpenPopupMenu(HMENU menu, HWND owner, int left, int bottom);
-void ClosePopupMenu();
-HWND OpenPopupMenuWindow();
-// Where a menu bar's button with that command is on the screen, and whether it takes taps.
-struct BarButtonView {
-    RECT rect;
-    bool enabled;
-};
-std::optional<BarButtonView> MenuBarButtonOnScreen(UINT command);
-// The bar whose button opened the pop-up shows it closed again.
-void PopupMenuClosed();
-// The calls the shell only notes, in order: "ordinal 9", "ordinal 21 with 2".
-const std::vector<std::string>& NotedOrdinalCalls();
-// A menu built from a menu template of the resources; null for a template it cannot read.
-HMENU MenuFromTemplate(const uint8_t* data, size_t size);
-void ResetMenus();
-void ResetBars();
-
-// ----- instance: one running copy of the program per device tree -----
-// Claims the device tree for this process, so that a later copy on the same tree finds this
-// one; false when another live process holds it.
-bool ClaimDevice();
-// Whether another process holds the device tree.
-bool DeviceHeldElsewhere();
-// A handle standing for the main window of the copy that holds the device tree.
-HWND RemoteMainWindow();
-// Asks the copy holding the device tree to bring its desktop window forward.
-bool RaiseRemoteWindow();
-// Runs on the program's thread: requests from later copies that arrived meanwhile.
-void ServeLaterCopies();
-// The socket later copies connect to, for a backend to wait on; -1 without one.
-int ListeningSocket();
-// The desktop window should come forward (the SDL backend does it).
-extern void (*raiseDesktopWindow)();
-
-// ----- sound and processes -----
-// What the sound service played, one line per request that made a sound: "resource NAME",
-// "file DEVICE-PATH" or "default".
-const std::vector<std::string>& SoundsPlayed();
-// Plays a WAVE file's bytes on the host's audio device, replacing the sound playing; false
-// when there is no device or the data is no WAVE the device can play.
-bool PlayWaveOnHost(const uint8_t* data, size_t size);
-void ResetSound();
-
-struct ProcessRequest {
-    std::u16string image;
-    std::u16string commandLine;
-};
-const std::vector<ProcessRequest>& ProcessesRequested();
-// "file:globbolino.htm#options" as a URL of the installed file; nothing when the topic is no
-// plain file name with an optional anchor, or no such file is installed.
-std::optional<std::string> HelpUrl(const std::u16string& topic);
-// Opens a help topic in the user's browser; false when it cannot be opened.
-bool OpenHelp(const std::u16string& topic);
-// Where the installed help files are: beside the executable, or in the data folder of an
-// installed game.
-std::vector<std::filesystem::path> HelpFolders();
-void ResetProcesses();
-
-// ----- resources -----
-// The embedded resource file of the program (a compiled .res).
-struct EmbeddedResources {
-    const uint8_t* data;
-    size_t size;
-};
-EmbeddedResources ProgramResources();
-// The device's own resources: the pictures of its common controls (module HINST_COMMCTRL).
-EmbeddedResources DeviceResources();
-
-// ----- device: screen, settings, clock, backend -----
 struct Settings {
     std::filesystem::path deviceRoot;   // the folder standing for "\"
     std::filesystem::path documents;    // the folder standing for "\My Documents"
@@ -173,6 +33,8 @@ const Settings& DeviceSettings();
 // navigation bar on top.
 const Bitmap& ComposeScreen();
 
+// What differs between the desktop (sdl_backend.cpp) and the headless device of the tests
+// (headless_backend.cpp).
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -186,48 +48,93 @@ public:
     // The program runs as the device's only copy and will show its screen: a backend with a
     // desktop window may open it now, so that the desktop maps it while the game starts.
     virtual void OpenEarly() {}
-    // Whether sounds reach the host's audio device and programs are started on the host;
-    // the headless device only records them.
-    virtual bool UsesHost() const = 0;
+    // A later copy of the program asks for the desktop window to come forward.
+    virtual void Raise() {}
+    // A sound of the device, replacing the one playing: a WAVE file's bytes, and what it is
+    // ("resource NAME", "file DEVICE-PATH" or "default"). The desktop plays it on the host's
+    // audio output; the headless device notes what it is.
+    virtual void PlayWave(const uint8_t* data, size_t size, const std::string& what) = 0;
+    virtual void StopSound() = 0;
+    // A program of the device to start with a command line; false when it cannot start. The
+    // desktop starts it on the host; the headless device notes it.
+    virtual bool StartProgram(const std::u16string& image, const std::u16string& commandLine) = 0;
 };
 Backend& CurrentBackend();
-std::unique_ptr<Backend> MakeBackend();  // defined by the backend linked in
+// Made by the backend linked in: sdl_backend.cpp or headless_backend.cpp.
+std::unique_ptr<Backend> MakeBackend();
 
-// Starts a fresh device: settings read anew, every table emptied, a new backend.
+// Starts a fresh device: settings read anew, every concern's state made afresh, a new backend.
 void ResetDevice();
+// What ResetDevice makes afresh, one call per concern; nothing else calls them.
+void ResetWindows();   // windows.cpp
+void ResetMessages();  // messages.cpp
+void ResetTimers();    // timers.cpp
+void ResetGdi();       // gdi.cpp
+void ResetKernel();    // kernel.cpp: open files and searches closed, the random numbers seeded anew
+void ResetBars();      // bars.cpp
+void ResetMenus();     // menu.cpp
+void ResetDialogs();   // dialog.cpp
+void ResetControls();  // controls.cpp
 
-// Writes a bitmap as a PNG file a person can open.
-bool WritePng(const std::filesystem::path& file, const Bitmap& bitmap);
+// ----- windows.cpp, painting.cpp, messages.cpp, timers.cpp, input.cpp: windows -----
 
-// A text with its ASCII capitals made small (names that match without regard to case).
-std::u16string AsciiLowered(std::u16string text);
+// Where the drawing of a window lands: the backing bitmap of its top-level window, the
+// window's client origin inside it, and the window's rectangle there as the clip.
+struct WindowSurface {
+    std::shared_ptr<Bitmap> bitmap;
+    POINT origin{};
+    RECT clip{};
+};
+// (painting.cpp) Nothing for a window that is gone.
+std::optional<WindowSurface> SurfaceOfWindow(HWND window);
+// (painting.cpp) Top-level windows from the bottom of the z-order to the top, as the screen
+// shows them.
+struct TopLevelView {
+    HWND window;
+    RECT rect;  // screen coordinates
+    std::shared_ptr<Bitmap> bitmap;
+};
+std::vector<TopLevelView> VisibleTopLevels();
+// (input.cpp) A stylus tap at a screen point, routed to the window under it.
+void InputTap(int x, int y);
+// (messages.cpp) What the loop may do without waiting: dispatches one message and returns
+// true, or returns false when nothing is due.
+bool DispatchOnePending();
+// (messages.cpp) Dispatches messages until `ended` says so. Returns false when the loop ended
+// early: at the quit message, which is posted again for the loop outside, or when the desktop
+// window was closed while it ran.
+bool RunModalLoop(const std::function<bool()>& ended);
+// (messages.cpp) The desktop window was closed: WM_CLOSE to the main window, modal loops end.
+void CloseDesktop();
+// (timers.cpp) The earliest moment a timer is due, if any timer runs.
+std::optional<uint64_t> NextTimerDue();
 
-// Converts between the game's UTF-16 and the host's UTF-8.
-std::string ToUtf8(const std::u16string& text);
-std::u16string ToUtf16(const std::string& text);
+// ----- gdi.cpp: drawing objects and device contexts -----
 
-}  // namespace device
-
-// ---------------------------------------------------------------------------------------------
-// text: fonts and the text calls (text.cpp), on what gdi tells of a DC
-// ---------------------------------------------------------------------------------------------
-namespace device {
+// A window's DC finds the window's surface at every call, so it draws wherever the window is
+// now, and draws nothing once the window is gone.
+std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object);  // null for anything but a bitmap
+HBITMAP AdoptBitmap(std::shared_ptr<Bitmap> bitmap);
+// Fills a rectangle of a DC with a colour (a brush made for it and let go).
+void FillWithColor(HDC dc, const RECT& box, COLORREF color);
+// While a record is given, every FillRect and BitBlt onto a window is noted in it, as
+// "fill X,Y" or "copy X,Y" at its top-left corner in client coordinates.
+void RecordWindowDrawing(std::vector<std::string>* record);
 
 // What the text calls need of a DC: its font as asked for, its text state, and where its
-// drawing lands. Without a bitmap (the screen's DC, a window that is gone) text is measured
+// drawing lands. Without a target (the screen's DC, a window that is gone) text is measured
 // but not drawn.
 struct TextDc {
     LOGFONTW font{};  // the stock system font has an empty face name: the device's own face
     COLORREF textColor = 0;
     COLORREF backgroundColor = 0;
     int backgroundMode = OPAQUE;
-    std::shared_ptr<Bitmap> bitmap;
-    long long dx = 0, dy = 0;  // from DC to bitmap coordinates
-    RECT clip{};               // bitmap coordinates, inside the bitmap
-    bool window = false;       // drawing is reported to the backend (Drew)
+    std::optional<Target> target;
 };
 // Nothing for a handle that is no DC.
 std::optional<TextDc> TextDcOf(HDC dc);
+
+// ----- fonts.cpp: the font service -----
 
 // Starts fontconfig and FreeType on a thread of their own, to be waited for before anything
 // else changes the environment; the first text call waits for them too.
@@ -238,19 +145,42 @@ void WaitForTextService();
 // device keeps them, as they are the process's and costly to start.
 void ResetTextService();
 
-}  // namespace device
+// ----- kernel.cpp: files, time, random numbers -----
 
-// ---------------------------------------------------------------------------------------------
-// dialogs: modal loops, dialogs and message boxes (dialog.cpp), their controls (controls.cpp)
-// ---------------------------------------------------------------------------------------------
-#include <functional>
+// Maps a device path to a host path inside the device tree; nothing when the path would
+// leave the tree or is not a device path.
+std::optional<std::filesystem::path> HostPath(const std::u16string& devicePath);
+void SeedRandom(uint64_t seed);
 
-namespace device {
+// ----- bars.cpp: the navigation bar and the menu bars -----
 
-// (user) Dispatches messages until `ended` says so. Returns false when the loop ended early: at
-// the quit message, which is posted again for the loop outside, or when the desktop window was
-// closed while it ran.
-bool RunModalLoop(const std::function<bool()>& ended);
+// Taps the shell handles itself: on the navigation bar, or beside an open pop-up menu (which
+// closes it). True when the tap went no further.
+bool BarsTakeTap(int x, int y);
+// The navigation bar across the top of the screen: the active window's title, the "ok" of a
+// dialog that has one, and the help button.
+void DrawNavigationBar(Bitmap& screen);
+// Help asked for from the device (the help button, F1): WM_HELP to the active window.
+void AskForHelp();
+// Where a menu bar's button with that command is on the screen, and whether it takes taps.
+struct BarButtonView {
+    RECT rect;
+    bool enabled;
+};
+std::optional<BarButtonView> MenuBarButtonOnScreen(UINT command);
+// The bar whose button opened the pop-up shows it closed again.
+void PopupMenuClosed();
+// The calls the shell only notes, in order: "ordinal 9", "ordinal 21 with 2".
+const std::vector<std::string>& NotedOrdinalCalls();
+
+// ----- menu.cpp: menus -----
+
+// A pop-up menu opened above a point; a tap on one of its items sends WM_COMMAND to the owner.
+void OpenPopupMenu(HMENU menu, HWND owner, int left, int bottom);
+void ClosePopupMenu();
+HWND OpenPopupMenuWindow();
+
+// ----- controls.cpp: the controls of dialogs and message boxes (dialog.cpp) -----
 
 // The window classes of the controls: "Static", "Button", "ComboBox", and "Edit", "ListBox"
 // and "ScrollBar", which the device has only as windows that draw nothing. Registered anew on
@@ -261,9 +191,72 @@ extern const WCHAR kPlainControlClass[];
 // Taps the controls handle themselves: beside an open drop-down list, which closes it. True
 // when the tap went no further.
 bool DialogTakesTap(int x, int y);
-// The controls' state is forgotten (a fresh device).
-void ResetControls();
-// Every dialog's and control's state is forgotten (a fresh device).
-void ResetDialogs();
+
+// ----- instance.cpp: one running copy of the program per device tree -----
+
+// Claims the device tree for this process, so that a later copy on the same tree finds this
+// one; false when another live process holds it.
+bool ClaimDevice();
+// Whether another process holds the device tree.
+bool DeviceHeldElsewhere();
+// A handle standing for the main window of the copy that holds the device tree.
+HWND RemoteMainWindow();
+// Asks the copy holding the device tree to bring its desktop window forward.
+bool RaiseRemoteWindow();
+// Runs on the program's thread: requests from later copies that arrived meanwhile (the
+// backend raises its window).
+void ServeLaterCopies();
+
+// ----- sdl_audio.cpp: the host's audio output -----
+
+// Whether the bytes are a WAVE file the host's audio output can play, whatever its format.
+bool IsWave(const uint8_t* data, size_t size);
+// Plays a WAVE file's bytes on the host's audio device, replacing the sound playing; false
+// when there is no device or the data is no WAVE the device can play. The device is opened
+// at the first sound; once it failed to open, the run stays silent.
+bool PlayWaveOnHost(const uint8_t* data, size_t size);
+void StopHostSound();
+// Back to no audio device, as at the start: the next sound opens it afresh.
+void CloseHostAudio();
+
+// ----- process.cpp: the programs of the device, the help viewer -----
+
+// Whether a program of that name is on the device: the help viewer is the only one.
+bool IsDeviceProgram(const std::u16string& image);
+// Starts a program of the device on the host: the help viewer opens its topic, the command
+// line, in the user's browser. False when there is no such program or it cannot start.
+bool StartProgramOnHost(const std::u16string& image, const std::u16string& commandLine);
+// "file:globbolino.htm#options" as a URL of the installed file; nothing when the topic is no
+// plain file name with an optional anchor, or no such file is installed.
+std::optional<std::string> HelpUrl(const std::u16string& topic);
+// Opens a help topic in the user's browser; false when it cannot be opened.
+bool OpenHelp(const std::u16string& topic);
+// Where the installed help files are: beside the executable, or in the data folder of an
+// installed game.
+std::vector<std::filesystem::path> HelpFolders();
+
+// ----- resources.cpp: the embedded resource files -----
+
+struct EmbeddedResources {
+    const uint8_t* data;
+    size_t size;
+};
+// The program's resource file (a compiled .res).
+EmbeddedResources ProgramResources();
+// The device's own resources: the pictures of its common controls (module HINST_COMMCTRL).
+EmbeddedResources DeviceResources();
+
+// ----- png.cpp -----
+
+// Writes a bitmap as a PNG file a person can open.
+bool WritePng(const std::filesystem::path& file, const Bitmap& bitmap);
+
+// ----- crt.cpp: texts -----
+
+// A text with its ASCII capitals made small (names that match without regard to case).
+std::u16string AsciiLowered(std::u16string text);
+// Converts between the game's UTF-16 and the host's UTF-8.
+std::string ToUtf8(const std::u16string& text);
+std::u16string ToUtf16(const std::string& text);
 
 }  // namespace device

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The last error is the calling thread's, as on the platform, and no state of the device.
 thread_local DWORD lastError = ERROR_SUCCESS;
 
 // ----- Device paths -----
@@ -239,7 +240,7 @@ struct Search {
     size_t next = 0;
 };
 
-struct Kernel {
+struct KernelState {
     std::mutex mutex;
     std::map<uintptr_t, std::variant<OpenFile, Search>> objects;
     // Handles are never reused, so one kept after its close stays stale for good.
@@ -247,12 +248,12 @@ struct Kernel {
     std::optional<std::mt19937_64> random;
 };
 
-Kernel& State() {
-    static Kernel kernel;
-    return kernel;
+KernelState& State() {
+    static KernelState state;
+    return state;
 }
 
-HANDLE Add(Kernel& k, std::variant<OpenFile, Search> object) {
+HANDLE Add(KernelState& k, std::variant<OpenFile, Search> object) {
     const uintptr_t value = k.nextHandle;
     k.nextHandle += 4;
     k.objects.emplace(value, std::move(object));
@@ -260,7 +261,7 @@ HANDLE Add(Kernel& k, std::variant<OpenFile, Search> object) {
 }
 
 template <typename Object>
-Object* Find(Kernel& k, HANDLE handle) {
+Object* Find(KernelState& k, HANDLE handle) {
     const auto it = k.objects.find(reinterpret_cast<uintptr_t>(handle));
     if (it == k.objects.end()) return nullptr;
     return std::get_if<Object>(&it->second);
@@ -289,7 +290,7 @@ uint64_t EntropySeed() {
 
 // Opening one file twice in this process obeys the share modes, as on the device. Other
 // processes are not stopped: a second copy of the program is kept away by the device itself.
-bool SharingAllows(const Kernel& k, dev_t device, ino_t inode, DWORD access, DWORD share) {
+bool SharingAllows(const KernelState& k, dev_t device, ino_t inode, DWORD access, DWORD share) {
     for (const auto& [value, object] : k.objects) {
         const OpenFile* open = std::get_if<OpenFile>(&object);
         if (!open || open->device != device || open->inode != inode) continue;
@@ -375,13 +376,13 @@ std::optional<fs::path> HostPath(const std::u16string& devicePath) {
 }
 
 void SeedRandom(uint64_t seed) {
-    Kernel& k = State();
+    KernelState& k = State();
     std::lock_guard lock(k.mutex);
     k.random.emplace(seed);
 }
 
 void ResetKernel() {
-    Kernel& k = State();
+    KernelState& k = State();
     {
         std::lock_guard lock(k.mutex);
         for (auto& [value, object] : k.objects)
@@ -429,7 +430,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
     const int base = (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
 
-    Kernel& k = State();
+    KernelState& k = State();
     std::lock_guard lock(k.mutex);
     bool existed = true;
     int fd = -1;
@@ -486,7 +487,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped) {
     if (read) *read = 0;
-    Kernel& k = State();
+    KernelState& k = State();
     std::lock_guard lock(k.mutex);
     const OpenFile* open = Find<OpenFile>(k, file);
     if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
@@ -511,7 +512,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED*
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLAPPED* overlapped) {
     if (written) *written = 0;
-    Kernel& k = State();
+    KernelState& k = State();
     std::lock_guard lock(k.mutex);
     const OpenFile* open = Find<OpenFile>(k, file);
     if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
@@ -534,7 +535,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLA
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
-    Kernel& k = State();
+    KernelState& k = State();
     std::lock_guard lock(k.mutex);
     const OpenFile* open = Find<OpenFile>(k, file);
     if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
@@ -544,7 +545,7 @@ BOOL FlushFileBuffers(HANDLE file) {
 }
 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
-    Kernel& k = State();
+    KernelState& k = State();
     std::lock_guard lock(k.mutex);
     const OpenFile* open = Find<OpenFile>(k, file);
     if (!open) return Fail(ERROR_INVALID_HANDLE, static_cast<DWORD>(-1));
@@ -557,7 +558,7 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    Kernel& k = State();
+    KernelState& k = State();
     std::lock_guard lock(k.mutex);
     const OpenFile* open = Find<OpenFile>(k, handle);
     if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);  // searches are closed by FindClose
@@ -684,7 +685,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
     *found = search.entries[0];
     search.next = 1;
 
-    Kernel& k = State();
+    KernelState& k = State();
     std::lock_guard lock(k.mutex);
     const HANDLE handle = Add(k, std::move(search));
     lastError = ERROR_SUCCESS;
@@ -692,7 +693,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
 }
 
 BOOL FindNextFileW(HANDLE searchHandle, WIN32_FIND_DATAW* found) {
-    Kernel& k = State();
+    KernelState& k = State();
     std::lock_guard lock(k.mutex);
     Search* search = Find<Search>(k, searchHandle);
     if (!search) return Fail(ERROR_INVALID_HANDLE, FALSE);
@@ -703,7 +704,7 @@ BOOL FindNextFileW(HANDLE searchHandle, WIN32_FIND_DATAW* found) {
 }
 
 BOOL FindClose(HANDLE searchHandle) {
-    Kernel& k = State();
+    KernelState& k = State();
     std::lock_guard lock(k.mutex);
     if (!Find<Search>(k, searchHandle)) return Fail(ERROR_INVALID_HANDLE, FALSE);
     k.objects.erase(reinterpret_cast<uintptr_t>(searchHandle));
@@ -736,7 +737,7 @@ DWORD GetTickCount() { return static_cast<DWORD>(device::CurrentBackend().Now())
 void Sleep(DWORD milliseconds) { device::CurrentBackend().Sleep(milliseconds); }
 
 DWORD Random() {
-    Kernel& k = State();
+    KernelState& k = State();
     std::lock_guard lock(k.mutex);
     if (!k.random) k.random.emplace(EntropySeed());
     return static_cast<DWORD>((*k.random)() >> 32);

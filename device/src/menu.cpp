@@ -30,7 +30,7 @@ struct Menu {
     std::vector<MenuItem> items;
 };
 
-struct Menus {
+struct MenusState {
     std::map<uintptr_t, Menu> menus;
     uintptr_t nextHandle = 0x0E000000;
     HMENU openMenu = nullptr;
@@ -38,9 +38,9 @@ struct Menus {
     HWND owner = nullptr;
 };
 
-Menus& State() {
-    static Menus menus;
-    return menus;
+MenusState& State() {
+    static MenusState state;
+    return state;
 }
 
 Menu* Find(HMENU handle) {
@@ -236,19 +236,16 @@ void ClosePopupMenu() {
 
 HWND OpenPopupMenuWindow() { return State().openWindow; }
 
-HMENU MenuFromTemplate(const uint8_t* data, size_t size) {
-    if (!data || size < 4) return nullptr;
-    return TemplateReader(data, size).Read();
-}
-
-void ResetMenus() { State() = Menus{}; }
+void ResetMenus() { State() = MenusState{}; }
 
 }  // namespace device
 
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
     HRSRC resource = FindResourceW(instance, name, RT_MENU);
     const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(instance, resource)));
-    return device::MenuFromTemplate(data, SizeofResource(instance, resource));
+    const DWORD size = SizeofResource(instance, resource);
+    if (!data || size < 4) return nullptr;
+    return device::TemplateReader(data, size).Read();
 }
 
 HMENU GetSubMenu(HMENU menu, int position) {

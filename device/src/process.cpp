@@ -16,8 +16,15 @@ extern char** environ;
 namespace device {
 namespace {
 
-std::vector<ProcessRequest> requests;
-std::vector<pid_t> children;
+// The help viewers started on the host: the process's, not a device's.
+struct ProcessesState {
+    std::vector<pid_t> children;
+};
+
+ProcessesState& State() {
+    static ProcessesState state;
+    return state;
+}
 
 bool IsPlainName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -69,7 +76,7 @@ namespace {
 
 // Children that have ended are reaped, so no finished viewer lingers.
 void ReapChildren() {
-    std::erase_if(children, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
+    std::erase_if(State().children, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
 }
 
 bool OpenInBrowser(const std::string& url) {
@@ -86,7 +93,7 @@ bool OpenInBrowser(const std::string& url) {
     const int result = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) return false;
-    children.push_back(child);
+    State().children.push_back(child);
     return true;
 }
 
@@ -98,8 +105,6 @@ bool OpenHelp(const std::u16string& topic) {
     return url && OpenInBrowser(*url);
 }
 
-const std::vector<ProcessRequest>& ProcessesRequested() { return requests; }
-
 std::vector<std::filesystem::path> HelpFolders() {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -108,9 +113,10 @@ std::vector<std::filesystem::path> HelpFolders() {
     return {folder, folder.parent_path() / "share" / "globbolino", folder.parent_path() / "share" / "doc" / "globbolino"};
 }
 
-void ResetProcesses() {
-    requests.clear();
-    ReapChildren();
+bool IsDeviceProgram(const std::u16string& image) { return AsciiLowered(image) == u"peghelp.exe"; }
+
+bool StartProgramOnHost(const std::u16string& image, const std::u16string& commandLine) {
+    return IsDeviceProgram(image) && OpenHelp(commandLine);
 }
 
 }  // namespace device
@@ -118,15 +124,7 @@ void ResetProcesses() {
 BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*, BOOL, DWORD,
                     LPVOID, LPCWSTR, STARTUPINFOW*, PROCESS_INFORMATION* processInformation) {
     if (processInformation) *processInformation = PROCESS_INFORMATION{};
-    const std::u16string program = image ? image : u"";
-    const std::u16string topic = commandLine ? commandLine : u"";
-    device::requests.push_back({program, topic});
-    if (device::AsciiLowered(program) != u"peghelp.exe") {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    if (!device::CurrentBackend().UsesHost()) return TRUE;
-    if (!device::OpenHelp(topic)) {
+    if (!device::CurrentBackend().StartProgram(image ? image : u"", commandLine ? commandLine : u"")) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }

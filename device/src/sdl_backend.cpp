@@ -22,6 +22,10 @@
 // game ignores input while it pauses; a close request is kept and delivered as soon as the
 // program's loop waits again.
 //
+// Sounds play on the host's audio output (sdl_audio.cpp), the device's programs start on the
+// host (process.cpp: the help viewer opens the browser), and a later copy of the program brings
+// this window forward.
+//
 // GLOBBOLINO_SCALE sets the zoom (a whole number from 1 to kMaxScale); by default the window
 // takes the largest zoom that fits the usable area of the desktop.
 #include <SDL.h>
@@ -184,19 +188,23 @@ SDL_Surface* ProgramIcon() {
 
 // ----- the backend -----
 
-class SdlBackend;
-SdlBackend* current = nullptr;  // the backend whose window later copies bring forward
+// What outlives a backend: whether the process is ending. The window is then left to SDL_Quit,
+// or to the end of the process: when the display went away and Xlib ends the program,
+// destroying the window would wait for an answer from the display for ever.
+struct DesktopState {
+    bool processEnding = false;
+};
 
-// Set once the process is ending. The window is then left to SDL_Quit, or to the end of the
-// process: when the display went away and Xlib ends the program, destroying the window would
-// wait for an answer from the display for ever.
-bool processEnding = false;
+DesktopState& State() {
+    static DesktopState state;
+    return state;
+}
 
 class SdlBackend final : public Backend {
 public:
     SdlBackend() : start(SDL_GetTicks64()), scale(ScaleSetting()), pacing(PacingSetting()) {
         // Registered after the device's own statics were made, so it runs before they go.
-        static const bool registered = std::atexit([] { processEnding = true; }) == 0;
+        static const bool registered = std::atexit([] { State().processEnding = true; }) == 0;
         (void)registered;
         // Only presses, keys and the window's own events matter; the rest never wakes the loop.
         for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP, SDL_TEXTINPUT,
@@ -206,16 +214,23 @@ public:
     }
 
     ~SdlBackend() override {
-        if (current == this) {
-            current = nullptr;
-            raiseDesktopWindow = nullptr;
-        }
-        if (window && !processEnding) SDL_DestroyWindow(window);
+        if (window && !State().processEnding) SDL_DestroyWindow(window);
     }
 
     uint64_t Now() override { return SDL_GetTicks64() - start; }
 
-    bool UsesHost() const override { return true; }
+    void PlayWave(const uint8_t* data, size_t size, const std::string&) override { PlayWaveOnHost(data, size); }
+    void StopSound() override { StopHostSound(); }
+
+    bool StartProgram(const std::u16string& image, const std::u16string& commandLine) override {
+        return StartProgramOnHost(image, commandLine);
+    }
+
+    void Raise() override {
+        if (!window) return;
+        SDL_RestoreWindow(window);
+        SDL_RaiseWindow(window);
+    }
 
     void Sleep(uint32_t milliseconds) override {
         Present(false);
@@ -298,12 +313,6 @@ private:
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);
         }
-        current = this;
-        raiseDesktopWindow = [] {
-            if (!current || !current->window) return;
-            SDL_RestoreWindow(current->window);
-            SDL_RaiseWindow(current->window);
-        };
         return true;
     }
 

@@ -1,10 +1,8 @@
-// Sound: WAVE files and WAVE resources played asynchronously on the host's audio device.
+// Sound: WAVE files on device paths and WAVE resources, handed to the backend to play (the
+// desktop plays them on the host's audio device, the headless device notes them).
 //
-// One sound plays at a time; a new one replaces it. Without an audio device every call stays
-// silent and nothing fails. Every request that makes a sound is also noted, which is all the
-// headless device does.
-#include <SDL.h>
-
+// One sound plays at a time; a new one replaces it. A file or resource that is no WAVE plays
+// the device's default sound instead, unless SND_NODEFAULT says otherwise.
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -15,99 +13,6 @@ namespace device {
 namespace {
 
 constexpr size_t kMaximumWaveFile = 16 * 1024 * 1024;
-constexpr size_t kNotesKept = 256;
-
-std::vector<std::string> played;
-
-void Note(std::string what) {
-    if (played.size() == kNotesKept) played.erase(played.begin());
-    played.push_back(std::move(what));
-}
-
-// The host's audio device, opened at the first sound. Once it failed to open, the run stays
-// silent rather than trying again at every sound.
-class AudioOut {
-public:
-    ~AudioOut() { Close(); }
-
-    // Back to no device, as at the start: the next sound opens it afresh.
-    void Close() {
-        if (device) SDL_CloseAudioDevice(device);
-        if (initialized) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        device = 0;
-        initialized = false;
-        failed = false;
-    }
-
-    bool Play(const uint8_t* data, size_t size) {
-        if (!Open()) return false;
-        SDL_AudioSpec format;
-        Uint8* samples = nullptr;
-        Uint32 length = 0;
-        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &format, &samples, &length))
-            return false;
-        SDL_AudioCVT convert;
-        bool ok = SDL_BuildAudioCVT(&convert, format.format, format.channels, format.freq, have.format, have.channels,
-                                    have.freq) >= 0;
-        std::vector<Uint8> buffer;
-        if (ok) {
-            buffer.resize(static_cast<size_t>(length) * std::max(convert.len_mult, 1));
-            std::copy(samples, samples + length, buffer.begin());
-            convert.buf = buffer.data();
-            convert.len = static_cast<int>(length);
-            ok = SDL_ConvertAudio(&convert) == 0;
-        }
-        SDL_FreeWAV(samples);
-        if (!ok) return false;
-        SDL_ClearQueuedAudio(device);
-        SDL_QueueAudio(device, buffer.data(), static_cast<Uint32>(convert.len_cvt));
-        SDL_PauseAudioDevice(device, 0);
-        return true;
-    }
-
-    void Stop() {
-        if (device) SDL_ClearQueuedAudio(device);
-    }
-
-private:
-    bool Open() {
-        if (device) return true;
-        if (failed) return false;
-        failed = true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        initialized = true;
-        SDL_AudioSpec want{};
-        want.freq = 22050;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = 512;
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        failed = device == 0;
-        return !failed;
-    }
-
-    SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec have{};
-    bool initialized = false;
-    bool failed = false;
-};
-
-AudioOut& Audio() {
-    static AudioOut audio;
-    return audio;
-}
-
-// A WAVE file is playable when SDL can read it, whatever its format.
-bool IsWave(const std::vector<uint8_t>& data) {
-    SDL_AudioSpec format;
-    Uint8* samples = nullptr;
-    Uint32 length = 0;
-    if (data.empty() || !SDL_LoadWAV_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1, &format,
-                                        &samples, &length))
-        return false;
-    SDL_FreeWAV(samples);
-    return true;
-}
 
 // The device's own default sound: a short, soft two-note chime.
 const std::vector<uint8_t>& DefaultSound() {
@@ -142,10 +47,7 @@ const std::vector<uint8_t>& DefaultSound() {
     return wave;
 }
 
-void Play(const uint8_t* data, size_t size, std::string what) {
-    Note(std::move(what));
-    if (CurrentBackend().UsesHost()) PlayWaveOnHost(data, size);
-}
+void Play(const uint8_t* data, size_t size, const std::string& what) { CurrentBackend().PlayWave(data, size, what); }
 
 void PlayDefault() { Play(DefaultSound().data(), DefaultSound().size(), "default"); }
 
@@ -165,14 +67,10 @@ std::vector<uint8_t> ReadWaveFile(const std::u16string& devicePath) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void StopSound() {
-    if (CurrentBackend().UsesHost()) Audio().Stop();
-}
-
 BOOL PlayFile(LPCWSTR sound, DWORD flags) {
     const std::u16string path = DevicePathOf(sound);
     const std::vector<uint8_t> data = ReadWaveFile(path);
-    if (IsWave(data)) {
+    if (IsWave(data.data(), data.size())) {
         Play(data.data(), data.size(), "file " + ToUtf8(path));
         return TRUE;
     }
@@ -182,23 +80,11 @@ BOOL PlayFile(LPCWSTR sound, DWORD flags) {
 
 }  // namespace
 
-const std::vector<std::string>& SoundsPlayed() { return played; }
-
-bool PlayWaveOnHost(const uint8_t* data, size_t size) {
-    if (!data) return false;
-    return Audio().Play(data, size);
-}
-
-void ResetSound() {
-    played.clear();
-    Audio().Close();
-}
-
 }  // namespace device
 
 BOOL sndPlaySoundW(LPCWSTR sound, UINT flags) {
     if (!sound) {
-        device::StopSound();
+        device::CurrentBackend().StopSound();
         return TRUE;
     }
     return device::PlayFile(sound, flags);
@@ -206,14 +92,14 @@ BOOL sndPlaySoundW(LPCWSTR sound, UINT flags) {
 
 BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags) {
     if (!sound) {
-        device::StopSound();
+        device::CurrentBackend().StopSound();
         return TRUE;
     }
     if ((flags & SND_RESOURCE) != SND_RESOURCE) return device::PlayFile(sound, flags);
     HRSRC resource = FindResourceW(module, sound, u"WAVE");
     const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, resource)));
     const DWORD size = SizeofResource(module, resource);
-    if (!data || !device::IsWave({data, data + size})) {
+    if (!data || !device::IsWave(data, size)) {
         if (!(flags & SND_NODEFAULT)) device::PlayDefault();
         return FALSE;
     }

@@ -1,0 +1,49 @@
+// Input routing: a stylus tap goes to the shell and the controls first (an open menu or list
+// closes when the tap lands beside it, the navigation bar takes its own taps), then to the
+// deepest visible window under it, whose top-level window becomes the active one.
+#include "device/src/windows.h"
+
+namespace device {
+namespace {
+
+bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+}  // namespace
+
+void InputTap(int x, int y) {
+    if (DialogTakesTap(x, y) || BarsTakeTap(x, y)) return;
+    Window* target = nullptr;
+    const std::vector<HWND>& zOrder = ZOrder();
+    for (auto it = zOrder.rbegin(); it != zOrder.rend() && !target; ++it) {
+        Window* window = WindowOf(*it);
+        if (window && window->visible && Contains(window->rect, x, y)) target = window;
+    }
+    if (!target || !target->enabled) return;
+    // The bars and menus a window owns are its own: they take no taps while it is disabled.
+    if (const Window* owner = WindowOf(target->owner); owner && !owner->enabled && (target->exStyle & WS_EX_NOACTIVATE))
+        return;
+    // The deepest visible child under the point takes the tap.
+    const auto& windows = AllWindows();
+    for (bool descended = true; descended;) {
+        descended = false;
+        const POINT origin = ScreenOrigin(*target);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            Window* child = it->second.get();
+            if (child->parent != target->handle || !child->visible || child->destroying) continue;
+            if (Contains(child->rect, x - origin.x, y - origin.y)) {
+                if (!child->enabled) return;
+                target = child;
+                descended = true;
+                break;
+            }
+        }
+    }
+    if (Window* top = TopLevelOf(target); top && GetActiveWindow() != top->handle && TakesActivation(*top))
+        Activate(top->handle, WA_CLICKACTIVE);
+    const POINT origin = ScreenOrigin(*target);
+    const LPARAM where = MAKELPARAM(x - origin.x, y - origin.y);
+    QueueInput(MakeMessage(target->handle, WM_LBUTTONDOWN, MK_LBUTTON, where));
+    QueueInput(MakeMessage(target->handle, WM_LBUTTONUP, 0, where));
+}
+
+}  // namespace device

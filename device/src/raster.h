@@ -1,0 +1,62 @@
+// Pixels and where drawing lands: the one set of raster primitives the drawing calls (gdi.cpp)
+// and the text calls (text.cpp) share. Implemented in raster.cpp.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "device/platform.h"
+
+namespace device {
+
+// A picture in memory: 32-bit pixels holding COLORREF values (0x00BBGGRR), row 0 at the top.
+// `bitsPixel` is the depth the bitmap reports (a 24-bit file stays 24 bits for GetObject),
+// whatever it is stored as.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    int bitsPixel = 32;
+    std::vector<COLORREF> pixels;
+
+    Bitmap(int w, int h, int bpp, COLORREF fill = 0);
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    COLORREF& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// A rectangle of bitmap pixels, right and bottom exclusive. Its sides are 64-bit, so that a
+// rectangle of a call moved into bitmap coordinates never overflows.
+struct Area {
+    long long left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return left >= right || top >= bottom; }
+    bool Contains(long long x, long long y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// The part two areas share; an empty area when they share none.
+Area Intersect(const Area& a, const Area& b);
+
+// Where a DC's drawing lands at this moment: a bitmap, the offset from DC to bitmap
+// coordinates, and the clip in bitmap coordinates (always inside the bitmap).
+struct Target {
+    std::shared_ptr<Bitmap> bitmap;
+    long long dx = 0, dy = 0;
+    Area clip;
+    bool window = false;  // a window's surface: drawing on it is reported to the backend
+
+    // A DC-space rectangle in bitmap coordinates, and the part of it inside the clip.
+    Area ToBitmap(long long left, long long top, long long right, long long bottom) const {
+        return {left + dx, top + dy, right + dx, bottom + dy};
+    }
+    Area Clipped(long long left, long long top, long long right, long long bottom) const {
+        return Intersect(clip, ToBitmap(left, top, right, bottom));
+    }
+};
+
+// Fills the part of an area (bitmap coordinates) that lies inside the target's clip.
+void Fill(const Target& target, const Area& area, COLORREF color);
+
+// Drawing is done: a window's target lets the backend know, so it can show it when it sees fit.
+void Finish(const Target& target);
+
+}  // namespace device

@@ -1,0 +1,109 @@
+// The host's audio output, through SDL: WAVE data played asynchronously on the host's audio
+// device, one sound at a time, a new one replacing the one playing. Without an audio device
+// every sound stays silent and nothing fails.
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "device/src/internal.h"
+
+namespace device {
+namespace {
+
+// The host's audio device, opened at the first sound. Once it failed to open, the run stays
+// silent rather than trying again at every sound.
+class AudioOut {
+public:
+    ~AudioOut() { Close(); }
+
+    // Back to no device, as at the start: the next sound opens it afresh.
+    void Close() {
+        if (device) SDL_CloseAudioDevice(device);
+        if (initialized) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device = 0;
+        initialized = false;
+        failed = false;
+    }
+
+    bool Play(const uint8_t* data, size_t size) {
+        if (!Open()) return false;
+        SDL_AudioSpec format;
+        Uint8* samples = nullptr;
+        Uint32 length = 0;
+        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &format, &samples, &length))
+            return false;
+        SDL_AudioCVT convert;
+        bool ok = SDL_BuildAudioCVT(&convert, format.format, format.channels, format.freq, have.format, have.channels,
+                                    have.freq) >= 0;
+        std::vector<Uint8> buffer;
+        if (ok) {
+            buffer.resize(static_cast<size_t>(length) * std::max(convert.len_mult, 1));
+            std::copy(samples, samples + length, buffer.begin());
+            convert.buf = buffer.data();
+            convert.len = static_cast<int>(length);
+            ok = SDL_ConvertAudio(&convert) == 0;
+        }
+        SDL_FreeWAV(samples);
+        if (!ok) return false;
+        SDL_ClearQueuedAudio(device);
+        SDL_QueueAudio(device, buffer.data(), static_cast<Uint32>(convert.len_cvt));
+        SDL_PauseAudioDevice(device, 0);
+        return true;
+    }
+
+    void Stop() {
+        if (device) SDL_ClearQueuedAudio(device);
+    }
+
+private:
+    bool Open() {
+        if (device) return true;
+        if (failed) return false;
+        failed = true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        initialized = true;
+        SDL_AudioSpec want{};
+        want.freq = 22050;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        failed = device == 0;
+        return !failed;
+    }
+
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec have{};
+    bool initialized = false;
+    bool failed = false;
+};
+
+AudioOut& Audio() {
+    static AudioOut audio;
+    return audio;
+}
+
+}  // namespace
+
+bool IsWave(const uint8_t* data, size_t size) {
+    SDL_AudioSpec format;
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    if (!data || size == 0 ||
+        !SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &format, &samples, &length))
+        return false;
+    SDL_FreeWAV(samples);
+    return true;
+}
+
+bool PlayWaveOnHost(const uint8_t* data, size_t size) {
+    if (!data) return false;
+    return Audio().Play(data, size);
+}
+
+void StopHostSound() { Audio().Stop(); }
+
+void CloseHostAudio() { Audio().Close(); }
+
+}  // namespace device
