@@ -85,6 +85,7 @@ void DrawGlyph(const Target& target, COLORREF color, const Glyph& glyph, long lo
                const Area& clip) {
     const long long left = penX + glyph.left, top = baseline - glyph.top;
     const Area box = Intersect(clip, {left, top, left + glyph.width, top + glyph.rows});
+    if (box.Empty()) return;  // a glyph beside the clip: not even the address of a pixel is taken
     for (long long y = box.top; y < box.bottom; ++y) {
         const uint8_t* row = &glyph.coverage[static_cast<size_t>(y - top) * glyph.width];
         COLORREF* pixel = &target.bitmap->At(static_cast<int>(box.left), static_cast<int>(y));
