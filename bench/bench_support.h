@@ -15,7 +15,7 @@
 #include "presentation/score_bubble.h"
 #include "device/headless.h"
 #include "shell/handles.h"
-#include "tests/records.h"
+#include "tests/game/records.h"
 
 namespace bench {
 

@@ -25,7 +25,7 @@
 #include "presentation/bubble_set.h"
 #include "shell/handles.h"
 #include "shell/main_window.h"
-#include "tests/records.h"
+#include "tests/game/records.h"
 
 namespace {
 

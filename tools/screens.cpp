@@ -21,7 +21,7 @@
 #include "shell/main_window.h"
 #include "device/headless.h"
 #include "shell/handles.h"
-#include "tests/records.h"
+#include "tests/game/records.h"
 
 namespace {
 

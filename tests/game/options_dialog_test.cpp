@@ -4,7 +4,7 @@
 #include "dialogs/options_dialog.h"
 #include "dialogs/statistics_dialog.h"
 #include "resources/resource.h"
-#include "tests/play_fixture.h"
+#include "tests/game/play_fixture.h"
 
 namespace {
 

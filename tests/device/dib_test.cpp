@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "device/src/dib.h"
-#include "tests/device_fixture.h"
+#include "tests/support/device_fixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <functional>
 
 #include "resources/resource.h"
-#include "tests/device_fixture.h"
-#include "tests/dialog_templates.h"
+#include "tests/support/device_fixture.h"
+#include "tests/support/dialog_templates.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "engine/new_game.h"
-#include "tests/screen_fixture.h"
+#include "tests/game/screen_fixture.h"
 
 using BoardScreen = ScreenTest;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "device/src/internal.h"
-#include "tests/device_fixture.h"
+#include "tests/support/device_fixture.h"
 
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include "device/src/res_format.h"
 #include "engine/game_state.h"
 #include "resources/resource.h"
-#include "tests/device_fixture.h"
-#include "tests/dialog_templates.h"
+#include "tests/support/device_fixture.h"
+#include "tests/support/dialog_templates.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/new_game.h"
 #include "persistence/state_file.h"
-#include "tests/game_fixture.h"
+#include "tests/game/game_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The outline of a selected group and its score bubble.
-#include "tests/screen_fixture.h"
+#include "tests/game/screen_fixture.h"
 
 using Outline = ScreenTest;
 using ScoreBubble = ScreenTest;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/device_fixture.h"
+#include "tests/support/device_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "resources/resource.h"
-#include "tests/screen_fixture.h"
+#include "tests/game/screen_fixture.h"
 
 using BubbleSet = ScreenTest;
 

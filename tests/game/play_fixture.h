@@ -8,7 +8,7 @@
 #include "engine/undo.h"
 #include "persistence/state_file.h"
 #include "resources/resource.h"
-#include "tests/screen_fixture.h"
+#include "tests/game/screen_fixture.h"
 
 inline LRESULT CALLBACK PlayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

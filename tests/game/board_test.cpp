@@ -4,7 +4,7 @@
 #include "engine/new_game.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
-#include "tests/game_fixture.h"
+#include "tests/game/game_fixture.h"
 
 using BoardGeometry = GameTest;
 using NewGames = GameTest;

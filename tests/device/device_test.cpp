@@ -1,7 +1,7 @@
 // The device's settings and its screen.
 #include <cstdlib>
 
-#include "tests/device_fixture.h"
+#include "tests/support/device_fixture.h"
 
 namespace {
 

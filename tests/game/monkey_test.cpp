@@ -20,7 +20,7 @@
 #include "persistence/state_file.h"
 #include "shell/main_window.h"
 #include "shell/handles.h"
-#include "tests/game_fixture.h"
+#include "tests/game/game_fixture.h"
 
 namespace {
 

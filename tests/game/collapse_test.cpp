@@ -1,7 +1,7 @@
 // The board settling after a pop, in each style, move by move.
 #include "engine/collapse.h"
 #include "engine/new_game.h"
-#include "tests/screen_fixture.h"
+#include "tests/game/screen_fixture.h"
 
 namespace {
 

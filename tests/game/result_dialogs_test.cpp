@@ -3,7 +3,7 @@
 
 #include "dialogs/dialog_support.h"
 #include "resources/resource.h"
-#include "tests/play_fixture.h"
+#include "tests/game/play_fixture.h"
 
 using ResultDialogs = PlayTest;
 

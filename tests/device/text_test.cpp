@@ -14,7 +14,7 @@
 
 #include "device/src/canvas.h"
 #include "device/src/internal.h"
-#include "tests/device_fixture.h"
+#include "tests/support/device_fixture.h"
 
 namespace {
 

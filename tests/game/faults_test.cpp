@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "device/src/internal.h"
-#include "tests/play_fixture.h"
+#include "tests/game/play_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "resources/resource.h"
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
-#include "tests/game_fixture.h"
+#include "tests/game/game_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
 #include "shell/handles.h"
-#include "tests/game_fixture.h"
+#include "tests/game/game_fixture.h"
 
 class ScreenTest : public GameTest {
 protected:

@@ -1,6 +1,6 @@
 // The handheld's bars: the menu bar with its pop-ups, and the navigation bar.
 #include "resources/resource.h"
-#include "tests/device_fixture.h"
+#include "tests/support/device_fixture.h"
 
 namespace {
 

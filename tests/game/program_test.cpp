@@ -9,7 +9,7 @@
 #include "presentation/bubble_set.h"
 #include "resources/resource.h"
 #include "shell/main_window.h"
-#include "tests/game_fixture.h"
+#include "tests/game/game_fixture.h"
 
 namespace {
 

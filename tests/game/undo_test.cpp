@@ -1,6 +1,6 @@
 // Taking back the last pop, once.
 #include "resources/resource.h"
-#include "tests/play_fixture.h"
+#include "tests/game/play_fixture.h"
 
 using Undo = PlayTest;
 

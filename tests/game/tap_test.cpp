@@ -1,7 +1,7 @@
 // Taps on the board: selecting a group, popping it, scoring, and what taps elsewhere do.
 #include <fstream>
 
-#include "tests/play_fixture.h"
+#include "tests/game/play_fixture.h"
 
 using Taps = PlayTest;
 

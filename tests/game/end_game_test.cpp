@@ -1,6 +1,6 @@
 // The end of a game: the bonus, the statistics, the sounds, and which result dialog opens.
 #include "resources/resource.h"
-#include "tests/play_fixture.h"
+#include "tests/game/play_fixture.h"
 
 using EndOfGame = PlayTest;
 

@@ -3,7 +3,7 @@
 
 #include "dialogs/statistics_dialog.h"
 #include "resources/resource.h"
-#include "tests/play_fixture.h"
+#include "tests/game/play_fixture.h"
 
 namespace {
 

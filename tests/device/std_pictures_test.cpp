@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "device/src/internal.h"
-#include "tests/device_fixture.h"
+#include "tests/support/device_fixture.h"
 
 namespace {
 
