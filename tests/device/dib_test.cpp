@@ -10,46 +10,26 @@
 #include <vector>
 
 #include "device/src/dib.h"
+#include "tests/device/pictures.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Rows = std::vector<std::string>;
 
 // One letter a colour. 's' and 't' have three different channels, so a swap of any two shows.
-const std::vector<std::pair<char, COLORREF>> kLetters = {
+const Palette kLetters = {
     {'K', RGB(0, 0, 0)},       {'W', RGB(255, 255, 255)}, {'R', RGB(255, 0, 0)},
     {'G', RGB(0, 255, 0)},     {'B', RGB(0, 0, 255)},     {'Y', RGB(255, 255, 0)},
     {'C', RGB(0, 255, 255)},   {'M', RGB(255, 0, 255)},   {'s', RGB(0x12, 0x34, 0x56)},
     {'t', RGB(0xFE, 0x01, 0x80)},
 };
 
-COLORREF ColorOf(char letter) {
-    for (const auto& [name, value] : kLetters)
-        if (name == letter) return value;
-    ADD_FAILURE() << "no colour for '" << letter << "'";
-    return 0;
-}
-
-char LetterOf(COLORREF color) {
-    for (const auto& [letter, value] : kLetters)
-        if (value == color) return letter;
-    return '?';
-}
-
-// Rows joined by newlines, starting with one, so a failed comparison prints an aligned picture.
-std::string Joined(const Rows& rows) {
-    std::string text;
-    for (const std::string& row : rows) text += "\n" + row;
-    return text;
-}
-
 std::string Picture(const device::Bitmap& bitmap) {
     Rows rows;
     for (int y = 0; y < bitmap.height; ++y) {
         std::string row;
-        for (int x = 0; x < bitmap.width; ++x) row += LetterOf(bitmap.At(x, y));
+        for (int x = 0; x < bitmap.width; ++x) row += LetterOf(bitmap.At(x, y), kLetters);
         rows.push_back(row);
     }
     return Joined(rows);
@@ -121,7 +101,7 @@ Bytes DibOf(const Format& f, int width, int height, const Bytes& bits) {
         dib.resize(std::max<size_t>(dib.size(), f.header));  // alpha mask, colour space: zero
     }
     for (char letter : f.palette) {
-        const COLORREF c = ColorOf(letter);
+        const COLORREF c = ColorOf(letter, kLetters);
         dib.insert(dib.end(), {GetBValue(c), GetGValue(c), GetRValue(c)});
         if (!core) dib.push_back(0x77);  // the reserved byte means nothing
     }
@@ -138,7 +118,7 @@ Bytes BitsOf(const Format& f, const Rows& rows) {
         const std::string& row = rows[f.topDown ? r : rows.size() - 1 - r];
         uint8_t* out = bits.data() + r * stride;
         for (size_t x = 0; x < width; ++x) {
-            const COLORREF c = ColorOf(row[x]);
+            const COLORREF c = ColorOf(row[x], kLetters);
             if (f.bpp <= 8) {
                 const size_t index = f.palette.find(row[x]);
                 EXPECT_NE(index, std::string::npos) << row[x] << " is not in the palette";
@@ -505,7 +485,7 @@ TEST_F(BitmapFiles, LoadsAFileInMyDocuments) {
     SelectObject(dc, bitmap);
     Rows drawn(3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) drawn[y] += LetterOf(GetPixel(dc, x, y));
+        for (int x = 0; x < 4; ++x) drawn[y] += LetterOf(GetPixel(dc, x, y), kLetters);
     EXPECT_EQ(Joined(drawn), Joined(picture));
     DeleteDC(dc);
     DeleteObject(bitmap);

@@ -6,72 +6,22 @@
 #include <vector>
 
 #include "device/src/internal.h"
+#include "tests/device/pictures.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
 
-using Rows = std::vector<std::string>;
+using device::Canvas;
 
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kGrey = RGB(192, 192, 192);
 
-// One letter a colour, so pictures can be written as rows of text.
-const std::vector<std::pair<char, COLORREF>> kPalette = {
-    {'.', RGB(255, 255, 255)}, {'#', RGB(0, 0, 0)},     {':', kGrey},
-    {'r', RGB(255, 0, 0)},     {'g', RGB(0, 255, 0)},   {'b', RGB(0, 0, 255)},
-    {'y', RGB(255, 255, 0)},   {'c', RGB(0, 255, 255)}, {'m', RGB(255, 0, 255)},
-};
-
-char LetterOf(COLORREF color) {
-    for (const auto& [letter, value] : kPalette)
-        if (value == color) return letter;
-    return color == CLR_INVALID ? '!' : '?';
-}
-
-COLORREF ColorOf(char letter) {
-    for (const auto& [name, value] : kPalette)
-        if (name == letter) return value;
-    ADD_FAILURE() << "no colour for '" << letter << "'";
-    return 0;
-}
-
-// Rows joined by newlines, starting with one, so a failed comparison prints an aligned picture.
-std::string Joined(const Rows& rows) {
-    std::string text;
-    for (const std::string& row : rows) text += "\n" + row;
-    return text;
-}
-
-// A memory DC drawing into a bitmap of its own, painted from a picture.
-struct Canvas {
-    explicit Canvas(const Rows& rows) : width(static_cast<int>(rows.at(0).size())), height(static_cast<int>(rows.size())) {
-        screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, width, height);
-        original = SelectObject(dc, bitmap);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) SetPixel(dc, x, y, ColorOf(rows[y][x]));
-    }
-    Canvas(int w, int h, char fill = '.') : Canvas(Rows(h, std::string(w, fill))) {}
-    ~Canvas() {
-        SelectObject(dc, original);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        ReleaseDC(nullptr, screen);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    std::string Picture() const {
-        Rows rows(height, std::string(width, ' '));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) rows[y][x] = LetterOf(GetPixel(dc, x, y));
-        return Joined(rows);
-    }
-
-    int width, height;
-    HDC screen, dc;
-    HBITMAP bitmap;
-    HGDIOBJ original;
+// The letters of the pictures below.
+const Palette kPalette = {
+    {'.', kWhite},           {'#', kBlack},           {':', kGrey},
+    {'r', RGB(255, 0, 0)},   {'g', RGB(0, 255, 0)},   {'b', RGB(0, 0, 255)},
+    {'y', RGB(255, 255, 0)}, {'c', RGB(0, 255, 255)}, {'m', RGB(255, 0, 255)},
 };
 
 HBRUSH Stock(int index) { return static_cast<HBRUSH>(GetStockObject(index)); }
@@ -103,7 +53,7 @@ TEST_F(Drawing, FillRectCoversLeftTopUpToRightBottomClipped) {
         SelectObject(canvas.dc, Stock(GRAY_BRUSH));  // the selected brush plays no part
         HBRUSH brush = c.brush ? CreateSolidBrush(*c.brush) : Stock(NULL_BRUSH);
         EXPECT_NE(FillRect(canvas.dc, &c.rect, brush), 0);
-        EXPECT_EQ(canvas.Picture(), Joined(c.expected));
+        EXPECT_EQ(Picture(canvas, kPalette), Joined(c.expected));
         DeleteObject(brush);
     }
 }
@@ -134,10 +84,10 @@ TEST_F(Drawing, PolylineSegmentsCoverTheirFirstPointNotTheirLast) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Canvas canvas(8, 6, c.pen == WHITE_PEN ? ':' : '.');
+        Canvas canvas(8, 6, c.pen == WHITE_PEN ? kGrey : kWhite);
         SelectObject(canvas.dc, GetStockObject(c.pen));
         EXPECT_TRUE(Polyline(canvas.dc, c.points.data(), static_cast<int>(c.points.size())));
-        EXPECT_EQ(canvas.Picture(), Joined(c.expected));
+        EXPECT_EQ(Picture(canvas, kPalette), Joined(c.expected));
     }
 }
 
@@ -146,7 +96,7 @@ TEST_F(Drawing, PolylineNeedsTwoPoints) {
     const POINT points[] = {{0, 0}, {3, 3}};
     EXPECT_FALSE(Polyline(canvas.dc, points, 1));
     EXPECT_FALSE(Polyline(canvas.dc, nullptr, 2));
-    EXPECT_EQ(canvas.Picture(), Joined(Rows(4, "....")));
+    EXPECT_EQ(Picture(canvas, kPalette), Joined(Rows(4, "....")));
 }
 
 // ----- Ellipse -----
@@ -180,7 +130,7 @@ TEST_F(Drawing, EllipseOutlinesWithThePenAndFillsWithTheBrush) {
         SelectObject(canvas.dc, GetStockObject(c.pen));
         HGDIOBJ previous = SelectObject(canvas.dc, brush);
         EXPECT_TRUE(Ellipse(canvas.dc, c.box.left, c.box.top, c.box.right, c.box.bottom));
-        EXPECT_EQ(canvas.Picture(), Joined(c.expected));
+        EXPECT_EQ(Picture(canvas, kPalette), Joined(c.expected));
         SelectObject(canvas.dc, previous);
         DeleteObject(brush);
     }
@@ -198,7 +148,7 @@ TEST_F(Drawing, EllipseIsSymmetricClosedAndFillsExactlyItsBox) {
         HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
         HGDIOBJ previous = SelectObject(canvas.dc, red);
         ASSERT_TRUE(Ellipse(canvas.dc, kMargin, kMargin, kMargin + w, kMargin + h));
-        auto at = [&](int x, int y) { return LetterOf(GetPixel(canvas.dc, kMargin + x, kMargin + y)); };
+        auto at = [&](int x, int y) { return LetterOf(GetPixel(canvas.dc, kMargin + x, kMargin + y), kPalette); };
 
         bool top = false, bottom = false, left = false, right = false;
         for (int x = 0; x < w; ++x) {
@@ -209,24 +159,24 @@ TEST_F(Drawing, EllipseIsSymmetricClosedAndFillsExactlyItsBox) {
             left |= at(0, y) == '#';
             right |= at(w - 1, y) == '#';
         }
-        EXPECT_TRUE(top && bottom && left && right) << canvas.Picture();
+        EXPECT_TRUE(top && bottom && left && right) << Picture(canvas, kPalette);
 
         for (int y = -kMargin; y < h + kMargin; ++y)
             for (int x = -kMargin; x < w + kMargin; ++x) {
                 const char pixel = at(x, y);
                 if (x < 0 || y < 0 || x >= w || y >= h) {
-                    ASSERT_EQ(pixel, '.') << "outside the box at " << x << "," << y << canvas.Picture();
+                    ASSERT_EQ(pixel, '.') << "outside the box at " << x << "," << y << Picture(canvas, kPalette);
                     continue;
                 }
-                ASSERT_EQ(pixel, at(w - 1 - x, y)) << "left/right at " << x << "," << y << canvas.Picture();
-                ASSERT_EQ(pixel, at(x, h - 1 - y)) << "top/bottom at " << x << "," << y << canvas.Picture();
+                ASSERT_EQ(pixel, at(w - 1 - x, y)) << "left/right at " << x << "," << y << Picture(canvas, kPalette);
+                ASSERT_EQ(pixel, at(x, h - 1 - y)) << "top/bottom at " << x << "," << y << Picture(canvas, kPalette);
                 if (w == h) {
-                    ASSERT_EQ(pixel, at(y, x)) << "diagonal at " << x << "," << y << canvas.Picture();
+                    ASSERT_EQ(pixel, at(y, x)) << "diagonal at " << x << "," << y << Picture(canvas, kPalette);
                 }
                 if (pixel != 'r') continue;
                 // The fill never meets the outside: the outline is closed.
                 for (const POINT& n : {POINT{x - 1, y}, POINT{x + 1, y}, POINT{x, y - 1}, POINT{x, y + 1}}) {
-                    ASSERT_NE(at(n.x, n.y), '.') << "leak at " << x << "," << y << canvas.Picture();
+                    ASSERT_NE(at(n.x, n.y), '.') << "leak at " << x << "," << y << Picture(canvas, kPalette);
                 }
             }
         SelectObject(canvas.dc, previous);
@@ -246,7 +196,7 @@ TEST_F(Drawing, EllipseCutByTheBitmapEdgeKeepsItsShape) {
         ASSERT_TRUE(Ellipse(whole.dc, box.left + kShift, box.top + kShift, box.right + kShift, box.bottom + kShift));
         Canvas part(8, 8);
         ASSERT_TRUE(BitBlt(part.dc, 0, 0, 8, 8, whole.dc, kShift, kShift, SRCCOPY));
-        EXPECT_EQ(cut.Picture(), part.Picture());
+        EXPECT_EQ(Picture(cut, kPalette), Picture(part, kPalette));
     }
 }
 
@@ -274,10 +224,11 @@ TEST_F(Drawing, BitBltCopiesWhatLiesInsideBothBitmaps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Canvas from(source), to(6, 5, ':');
+        Canvas from(4, 3), to(6, 5, kGrey);
+        Paint(from, source, kPalette);
         EXPECT_TRUE(BitBlt(to.dc, c.x, c.y, c.w, c.h, c.rop == SRCCOPY ? from.dc : nullptr, c.sx, c.sy, c.rop));
-        EXPECT_EQ(to.Picture(), Joined(c.expected));
-        EXPECT_EQ(from.Picture(), Joined(source));
+        EXPECT_EQ(Picture(to, kPalette), Joined(c.expected));
+        EXPECT_EQ(Picture(from, kPalette), Joined(source));
     }
 }
 
@@ -296,17 +247,18 @@ TEST_F(Drawing, BitBltWithinOneBitmapCopiesAsIfThroughACopy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Canvas canvas(start);
+        Canvas canvas(5, 4);
+        Paint(canvas, start, kPalette);
         EXPECT_TRUE(BitBlt(canvas.dc, c.x, c.y, c.w, c.h, canvas.dc, c.sx, c.sy, SRCCOPY));
-        EXPECT_EQ(canvas.Picture(), Joined(c.expected));
+        EXPECT_EQ(Picture(canvas, kPalette), Joined(c.expected));
     }
 }
 
 TEST_F(Drawing, BitBltRefusesUnknownOperationsAndMissingSources) {
-    Canvas from(2, 2, '#'), to(2, 2);
+    Canvas from(2, 2, kBlack), to(2, 2);
     EXPECT_FALSE(BitBlt(to.dc, 0, 0, 2, 2, from.dc, 0, 0, 0x00EE0086));
     EXPECT_FALSE(BitBlt(to.dc, 0, 0, 2, 2, nullptr, 0, 0, SRCCOPY));
-    EXPECT_EQ(to.Picture(), Joined({"..", ".."}));
+    EXPECT_EQ(Picture(to, kPalette), Joined({"..", ".."}));
 }
 
 TEST_F(Drawing, SetPixelAndGetPixelStayInsideTheBitmap) {
@@ -417,7 +369,7 @@ TEST_F(DrawingObjects, StaleAndForeignHandlesFailCleanly) {
     EXPECT_EQ(FillRect(canvas.dc, &rect, deletedBrush), 0);
     EXPECT_EQ(GetObjectType(deletedBitmap), 0u);
     EXPECT_EQ(GetObjectType(deletedDc), 0u);
-    EXPECT_EQ(canvas.Picture(), Joined({"..", ".."}));
+    EXPECT_EQ(Picture(canvas, kPalette), Joined({"..", ".."}));
     DeleteObject(brush);
 }
 
@@ -544,7 +496,7 @@ TEST_F(DrawingObjects, DeviceCapsDescribeTheScreen) {
 // The screen's DC, and the DC of a window that does not exist, have nothing to draw on.
 TEST_F(DrawingObjects, DcsWithoutSurfaceDrawNothing) {
     HDC screen = GetDC(nullptr), nowhere = GetDC(reinterpret_cast<HWND>(0x4242));
-    Canvas canvas(2, 2, '#');
+    Canvas canvas(2, 2, kBlack);
     const RECT rect{0, 0, 2, 2};
     for (HDC dc : {screen, nowhere}) {
         EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_DC));
@@ -554,7 +506,7 @@ TEST_F(DrawingObjects, DcsWithoutSurfaceDrawNothing) {
         EXPECT_TRUE(BitBlt(canvas.dc, 0, 0, 2, 2, dc, 0, 0, SRCCOPY));
         EXPECT_FALSE(DeleteDC(dc));  // released, not deleted
     }
-    EXPECT_EQ(canvas.Picture(), Joined({"##", "##"}));
+    EXPECT_EQ(Picture(canvas, kPalette), Joined({"##", "##"}));
     EXPECT_EQ(ReleaseDC(reinterpret_cast<HWND>(0x9999), nowhere), 0);  // not that window's DC
     EXPECT_EQ(ReleaseDC(reinterpret_cast<HWND>(0x4242), nowhere), 1);
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
