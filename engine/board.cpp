@@ -11,13 +11,7 @@ GameStatus gameStatus;
 Options options;
 StyleStats styleStats;
 
-int32_t selectedCount;
-int32_t selectionValue;
-int32_t selectionActive;
-int32_t undoAvailable;
-int32_t scoreBeforeMove;
-int32_t feedIndexBeforeMove;
-int32_t continuousLayout;
+RuntimeState runtime;
 
 namespace {
 

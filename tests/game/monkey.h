@@ -31,12 +31,9 @@ struct Records {
     GameStatus status;
     Options options;
     StyleStats stats;
-    int32_t selectedCount, selectionActive, selectionValue, undoAvailable;
+    RuntimeState runtime;
 
-    static Records Now() {
-        return {::board,         gameState,         gameStatus,         ::options,        styleStats,
-                ::selectedCount, ::selectionActive, ::selectionValue, ::undoAvailable};
-    }
+    static Records Now() { return {::board, gameState, gameStatus, ::options, styleStats, ::runtime}; }
 
     const Cell& At(int c, int r) const { return board.cells[c][r]; }
     int32_t Score() const { return game.scores[status.scoreSlot & 7]; }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "device/headless.h"
-#include "engine/end_game.h"
 #include "persistence/state_file.h"
 #include "shell/handles.h"
 
@@ -55,11 +54,11 @@ std::string Checker::After(const Records& was, const Tap& tap, const Records& no
 
     if (popped) {
         ++coverage.pops[style];
-        expect(was.selectionActive && was.selectedCount >= 2, "a pop without a selection of two or more");
-        const int32_t points = PopValue(was.selectedCount);
-        const int32_t bonus = ended ? endBonus : 0;
+        expect(was.runtime.selectionActive && was.runtime.selectedCount >= 2, "a pop without a selection of two or more");
+        const int32_t points = PopValue(was.runtime.selectedCount);
+        const int32_t bonus = ended ? now.runtime.endBonus : 0;
         if (now.Score() != was.Score() + points + bonus)
-            problems << "  - the score is " << now.Score() << " after a pop of " << was.selectedCount
+            problems << "  - the score is " << now.Score() << " after a pop of " << was.runtime.selectedCount
                      << " from " << was.Score() << (ended ? " that ended the game with bonus " : "")
                      << (ended ? std::to_string(bonus) : "") << '\n';
         int32_t color = kNoColor;
@@ -68,7 +67,7 @@ std::string Checker::After(const Records& was, const Tap& tap, const Records& no
                 if (was.At(c, r).selected) color = was.At(c, r).color;
         if (!IsContinuousStyle(style)) {
             for (int k = 0; k < kColorCount; ++k)
-                if (now.Count(k) != was.Count(k) - (k == color ? was.selectedCount : 0))
+                if (now.Count(k) != was.Count(k) - (k == color ? was.runtime.selectedCount : 0))
                     problems << "  - colour " << static_cast<char>('A' + k) << " has " << now.Count(k)
                              << " bubbles, had " << was.Count(k) << " before the pop\n";
         }
@@ -80,7 +79,7 @@ std::string Checker::After(const Records& was, const Tap& tap, const Records& no
         const bool dealtNewQueue = IsContinuousStyle(style) && now.game.feedIndex < was.game.feedIndex;
         lastPopFeedIndex = dealtNewQueue ? 0 : was.game.feedIndex;
         hasLastPop = !ended;
-        if (!ended) expect(now.undoAvailable == 1, "no undo after a pop");
+        if (!ended) expect(now.runtime.undoAvailable == 1, "no undo after a pop");
     } else if (undone) {
         ++coverage.undos;
         expect(hasLastPop, "an undo without a pop to take back");
@@ -90,7 +89,7 @@ std::string Checker::After(const Records& was, const Tap& tap, const Records& no
             if (IsContinuousStyle(style))
                 expect(now.game.feedIndex == lastPopFeedIndex, "the undo did not give back the feed position");
         }
-        expect(now.undoAvailable == 0, "a second undo is on offer");
+        expect(now.runtime.undoAvailable == 0, "a second undo is on offer");
         hasLastPop = false;
     } else if (!newGame) {
         expect(now.Score() == was.Score(), "the score changed without a pop, an undo or an end");
@@ -102,10 +101,10 @@ std::string Checker::After(const Records& was, const Tap& tap, const Records& no
         const Records& last = newGame ? was : now;  // the board and score the game ended with
         const int left = last.Count();
         const int32_t bonus = left < 5 ? (5 - left) * 20 : 0;
-        if (endBonus != bonus)
-            problems << "  - the end bonus is " << endBonus << " with " << left << " bubbles left\n";
-        const int32_t finalScore = newGame ? was.Score() + endBonus : now.Score();
-        if (endBonus) ++coverage.bonusEnds;
+        if (now.runtime.endBonus != bonus)
+            problems << "  - the end bonus is " << now.runtime.endBonus << " with " << left << " bubbles left\n";
+        const int32_t finalScore = newGame ? was.Score() + now.runtime.endBonus : now.Score();
+        if (now.runtime.endBonus) ++coverage.bonusEnds;
         if (was.game.countsForStats) {
             StyleRecord& record = expected[style];
             ++record.games;
@@ -119,7 +118,7 @@ std::string Checker::After(const Records& was, const Tap& tap, const Records& no
         } else {
             ++coverage.guestEnds[style];
         }
-        expect(now.undoAvailable == 0, "undo is on offer after the game ended");
+        expect(now.runtime.undoAvailable == 0, "undo is on offer after the game ended");
         hasLastPop = false;
     }
     if (newGame) {
@@ -145,7 +144,7 @@ std::string Checker::After(const Records& was, const Tap& tap, const Records& no
 
     HWND active = GetActiveWindow();
     if (active == mainWnd) {
-        expect(headless::MenuBarButtonEnabled(kUndoButton) == (now.status.gameInProgress && now.undoAvailable),
+        expect(headless::MenuBarButtonEnabled(kUndoButton) == (now.status.gameInProgress && now.runtime.undoAvailable),
                "the Undo button is not on exactly while there is a pop to take back");
         CheckFile(now, problems);
     }
@@ -239,15 +238,15 @@ void Checker::CheckSelection(const Records& now, std::ostringstream& problems) {
                 firstColumn = c;
                 firstRow = r;
             }
-    if (!now.selectionActive) {
-        if (count || now.selectedCount || now.selectionValue)
+    if (!now.runtime.selectionActive) {
+        if (count || now.runtime.selectedCount || now.runtime.selectionValue)
             problems << "  - no selection shows, yet " << count << " cells are selected (count "
-                     << now.selectedCount << ", value " << now.selectionValue << ")\n";
+                     << now.runtime.selectedCount << ", value " << now.runtime.selectionValue << ")\n";
         return;
     }
-    if (count < 2 || count != now.selectedCount || now.selectionValue != PopValue(count)) {
-        problems << "  - the selection has " << count << " cells, count " << now.selectedCount << ", value "
-                 << now.selectionValue << '\n';
+    if (count < 2 || count != now.runtime.selectedCount || now.runtime.selectionValue != PopValue(count)) {
+        problems << "  - the selection has " << count << " cells, count " << now.runtime.selectedCount << ", value "
+                 << now.runtime.selectionValue << '\n';
         return;
     }
     // The group of the tapped colour around one selected cell is exactly the selection.
@@ -289,7 +288,7 @@ void Checker::CheckNewGame(const Records& now, std::ostringstream& problems) con
         problems << "  - new game: the grid is " << now.game.columns << " x " << now.game.rows << ", not "
                  << run.columns << " x " << rows << '\n';
     expect(now.Count() == now.game.columns * now.game.rows, "the grid is not full");
-    expect(now.undoAvailable == 0 && now.selectionActive == 0, "undo or a selection left over");
+    expect(now.runtime.undoAvailable == 0 && now.runtime.selectionActive == 0, "undo or a selection left over");
     if (IsContinuousStyle(now.game.style)) expect(now.game.feedIndex == 0, "the feed does not start at 0");
 }
 
@@ -319,9 +318,9 @@ void Checker::CheckTapEffect(const Records& was, const Tap& tap, const Records& 
     const bool popped = now.game.moveCount == was.game.moveCount + 1 && now.game.seed == was.game.seed;
     if (tap.kind == Tap::OnCell) {
         const Cell& cell = was.At(tap.column, tap.row);
-        if (was.selectionActive) {
+        if (was.runtime.selectionActive) {
             if (cell.selected && !popped) problems << "  - a tap on the selection did not pop it\n";
-            if (!cell.selected && (popped || now.selectionActive))
+            if (!cell.selected && (popped || now.runtime.selectionActive))
                 problems << "  - a tap beside the selection did more than clear it\n";
             return;
         }
@@ -334,12 +333,12 @@ void Checker::CheckTapEffect(const Records& was, const Tap& tap, const Records& 
                 pairs = true;
         }
         const bool selects = cell.present && pairs;
-        if (selects != (now.selectionActive && now.At(tap.column, tap.row).selected))
+        if (selects != (now.runtime.selectionActive && now.At(tap.column, tap.row).selected))
             problems << "  - the tap " << (selects ? "did not select its group" : "selected a lone bubble or a gap")
                      << '\n';
     } else if (tap.kind == Tap::Undo) {
         const bool undone = now.game.moveCount == was.game.moveCount - 1;
-        if (undone != (was.undoAvailable != 0)) problems << "  - the Undo button did not do as offered\n";
+        if (undone != (was.runtime.undoAvailable != 0)) problems << "  - the Undo button did not do as offered\n";
     }
 }
 

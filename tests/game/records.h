@@ -12,6 +12,5 @@ inline void ClearAllRecords() {
     std::memset(&gameStatus, 0, sizeof gameStatus);
     std::memset(&options, 0, sizeof options);
     std::memset(&styleStats, 0, sizeof styleStats);
-    selectedCount = selectionValue = selectionActive = undoAvailable = 0;
-    scoreBeforeMove = feedIndexBeforeMove = continuousLayout = 0;
+    runtime = {};
 }
