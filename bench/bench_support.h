@@ -31,7 +31,6 @@ public:
         std::filesystem::remove_all(Root());
         headless::Start(Root());
         ClearAllRecords();
-        ResetRuntimeState();
         hInstance = GetModuleHandleW(nullptr);
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {

@@ -1,8 +1,11 @@
 // The board's geometry on the main window and the basic board operations.
 #include "engine/board.h"
 
+#include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
+#include "shell/handles.h"
+#include "shell/main_window.h"
 
 Board board;
 UndoBoard undoBoard;
@@ -82,12 +85,16 @@ void ClearSelection() {
 }
 
 void ResetRuntimeState() {
-    selectionActive = 0;
-    undoAvailable = 0;
-    continuousLayout = 0;
+    runtime = {};
     scoreBubbleShown = 0;
+    scoreBubbleRect = {};
+    displayBpp = 0;
+    backSurface = nullptr;
     bubbleBitmap = nullptr;
     bubbleSurface = nullptr;
+    mainWnd = nullptr;
+    menuBar = nullptr;
+    firstStart = 1;
 }
 
 void ResumeGame() {

@@ -135,7 +135,8 @@ extern GameStatus gameStatus;
 extern Options options;
 extern StyleStats styleStats;
 
-// The engine's transient variables: not saved, all 0 when the program starts.
+// The engine's transient variables: not saved, all 0 when the program starts
+// (ResetRuntimeState in engine/board.h puts them back).
 struct RuntimeState {
     int32_t selectedCount;
     int32_t selectionValue;   // n x (n - 1) for the selection of n cells, 0 without one

@@ -137,7 +137,7 @@ TEST_F(BoardScreen, TheFirstPaintOnlyLooksAtTheDisplay) {
 
 TEST_F(BoardScreen, AFullBoardWithASelectionInEachSet) {
     for (int32_t set : {0, 1}) {
-        ResetRuntimeState();
+        bubbleBitmap = nullptr;  // the set is loaded afresh
         options.bubbleSetIndex = set;
         options.gameStyle = Continuous;
         headless::SeedRandom(7);

@@ -2,8 +2,11 @@
 #include <set>
 
 #include "engine/new_game.h"
+#include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
+#include "shell/handles.h"
+#include "shell/main_window.h"
 #include "tests/game/game_fixture.h"
 
 using BoardGeometry = GameTest;
@@ -212,19 +215,26 @@ TEST_F(BoardOperations, ResumingDropsAStaleSelection) {
     CellAt(0, 0).selected = 1;
     CellAt(1, 0).selected = 1;
     gameState.style = BigShift;
-    selectionActive = 1;
-    undoAvailable = 1;
-    continuousLayout = 1;
+    std::memset(&runtime, 0x5A, sizeof runtime);
     scoreBubbleShown = 1;
+    displayBpp = 16;
     bubbleBitmap = reinterpret_cast<HBITMAP>(1);
+    mainWnd = window;
+    menuBar = window;
+    firstStart = 0;
 
     ResetRuntimeState();
     EXPECT_EQ(selectionActive, 0);
     EXPECT_EQ(undoAvailable, 0);
     EXPECT_EQ(continuousLayout, 0);
+    EXPECT_EQ(endBonus, 0);
     EXPECT_EQ(scoreBubbleShown, 0);
+    EXPECT_EQ(displayBpp, 0);
     EXPECT_EQ(bubbleBitmap, nullptr);
     EXPECT_EQ(bubbleSurface, nullptr);
+    EXPECT_EQ(mainWnd, nullptr);
+    EXPECT_EQ(menuBar, nullptr);
+    EXPECT_EQ(firstStart, 1);
 
     ResumeGame();
     EXPECT_EQ(continuousLayout, 1);

@@ -105,7 +105,7 @@ TEST_F(BubbleSet, TheIndexChoosesTheSetAndAMissingFileFallsBackToColour) {
         file.write(dib, size);
     }
     for (const Case& c : cases) {
-        ResetRuntimeState();
+        bubbleBitmap = nullptr;  // the set is loaded afresh
         options.bubbleSetIndex = c.index;
         StringCchCopyW(options.customSetPath, MAX_PATH, c.file ? u"\\My Documents\\tiles.bmp" : u"\\My Documents\\gone.bmp");
         LoadBubbleSet();

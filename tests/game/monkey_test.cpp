@@ -11,10 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/end_game.h"
 #include "persistence/state_file.h"
-#include "shell/main_window.h"
-#include "shell/handles.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/monkey_checks.h"
 #include "tests/game/monkey_taps.h"
@@ -47,10 +44,6 @@ protected:
         setenv("GLOBBOLINO_SCREEN", screen.c_str(), 1);
         DeviceTest::SetUp();
         ClearAllRecords();
-        mainWnd = nullptr;
-        menuBar = nullptr;
-        firstStart = 1;
-        endBonus = 0;
         seed = run.seed + EnvironmentNumber("GLOBBOLINO_MONKEY_SEED", 0);
         taps = EnvironmentNumber("GLOBBOLINO_MONKEY_TAPS", 2000);
         maker.emplace(run, seed, coverage);

@@ -18,9 +18,6 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         ClearAllRecords();
-        mainWnd = nullptr;
-        menuBar = nullptr;
-        firstStart = 1;
     }
 
     int Run() { return WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW); }

@@ -1,8 +1,10 @@
-// Every record of the game back to its state at program start, for tests and benchmarks.
+// The saved records emptied and everything else the game keeps back to its value at program
+// start, for tests, benchmarks and tools.
 #pragma once
 
 #include <cstring>
 
+#include "engine/board.h"
 #include "engine/game_state.h"
 
 inline void ClearAllRecords() {
@@ -12,5 +14,5 @@ inline void ClearAllRecords() {
     std::memset(&gameStatus, 0, sizeof gameStatus);
     std::memset(&options, 0, sizeof options);
     std::memset(&styleStats, 0, sizeof styleStats);
-    runtime = {};
+    ResetRuntimeState();
 }

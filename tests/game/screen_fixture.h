@@ -14,7 +14,6 @@ class ScreenTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        ResetRuntimeState();
         mainWnd = window;
         firstStart = 0;
         displayBpp = 16;
