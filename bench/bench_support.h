@@ -15,7 +15,7 @@
 #include "presentation/score_bubble.h"
 #include "device/headless.h"
 #include "shell/handles.h"
-#include "tests/records.h"
+#include "tests/game/records.h"
 
 namespace bench {
 
@@ -31,7 +31,6 @@ public:
         std::filesystem::remove_all(Root());
         headless::Start(Root());
         ClearAllRecords();
-        ResetRuntimeState();
         hInstance = GetModuleHandleW(nullptr);
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {

@@ -1,8 +1,11 @@
 // The board's geometry on the main window and the basic board operations.
 #include "engine/board.h"
 
+#include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
+#include "shell/handles.h"
+#include "shell/main_window.h"
 
 Board board;
 UndoBoard undoBoard;
@@ -11,13 +14,7 @@ GameStatus gameStatus;
 Options options;
 StyleStats styleStats;
 
-int32_t selectedCount;
-int32_t selectionValue;
-int32_t selectionActive;
-int32_t undoAvailable;
-int32_t scoreBeforeMove;
-int32_t feedIndexBeforeMove;
-int32_t continuousLayout;
+RuntimeState runtime;
 
 namespace {
 
@@ -88,12 +85,16 @@ void ClearSelection() {
 }
 
 void ResetRuntimeState() {
-    selectionActive = 0;
-    undoAvailable = 0;
-    continuousLayout = 0;
+    runtime = {};
     scoreBubbleShown = 0;
+    scoreBubbleRect = {};
+    displayBpp = 0;
+    backSurface = nullptr;
     bubbleBitmap = nullptr;
     bubbleSurface = nullptr;
+    mainWnd = nullptr;
+    menuBar = nullptr;
+    firstStart = 1;
 }
 
 void ResumeGame() {

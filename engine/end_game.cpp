@@ -13,8 +13,6 @@
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
-int32_t endBonus;
-
 namespace {
 
 constexpr int kBonusBelow = 5;  // fewer bubbles than this left earn a bonus

@@ -2,12 +2,7 @@
 // that offers the next game.
 #pragma once
 
-#include <cstdint>
-
 #include "device/platform.h"
-
-// The clearing bonus of the game that ended last; 0 when it earned none.
-extern int32_t endBonus;
 
 // The New game command: ends the game in progress (asking first, if the player wants that)
 // and deals the next. Returns 0.

@@ -19,13 +19,11 @@
 #include "device/headless.h"
 #include "device/src/internal.h"
 #include "engine/board.h"
-#include "engine/end_game.h"
 #include "engine/tap.h"
 #include "persistence/state_file.h"
 #include "presentation/bubble_set.h"
 #include "shell/handles.h"
-#include "shell/main_window.h"
-#include "tests/records.h"
+#include "tests/game/records.h"
 
 namespace {
 
@@ -103,10 +101,6 @@ bool Preview(const fs::path& out, const std::string& name) {
         saved = headless::SaveScreen(plain) && SaveZoomedScreen(zoomed);
         if (saved) std::printf("%s\n%s\n", plain.c_str(), zoomed.c_str());
     });
-    mainWnd = nullptr;
-    menuBar = nullptr;
-    firstStart = 1;
-    endBonus = 0;
     WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW);
     fs::remove_all(root);
     return saved;

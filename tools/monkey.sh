@@ -20,12 +20,12 @@ else
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBBOLINO_TESTS=ON \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
 fi
-cmake --build "$dir" -j "$(nproc)" --target globbolino_tests
+cmake --build "$dir" -j "$(nproc)" --target globbolino_game_tests
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tools/fuzz/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-runs=$("$dir/globbolino_tests" --gtest_list_tests --gtest_filter='Runs/Monkey.*' |
+runs=$("$dir/globbolino_game_tests" --gtest_list_tests --gtest_filter='Runs/Monkey.*' |
   awk '/^Runs\/Monkey\./ { suite = $1 } /^  / { print suite $1 }')
 count=$(echo "$runs" | wc -l)
 per_run=$(( (total + count - 1) / count ))
@@ -37,7 +37,7 @@ mkdir -p "$TEST_TMPDIR"
 start=$(date +%s)
 status=0
 echo "$runs" | xargs -P "$count" -I{} sh -c \
-  '"$0/globbolino_tests" --gtest_filter="$1" > "$0/monkey-$(echo "$1" | tr / _).log" 2>&1' "$dir" {} || status=$?
+  '"$0/globbolino_game_tests" --gtest_filter="$1" > "$0/monkey-$(echo "$1" | tr / _).log" 2>&1' "$dir" {} || status=$?
 for run in $runs; do
   log="$dir/monkey-$(echo "$run" | tr / _).log"
   if grep -q '^\[  PASSED  \] 1 test' "$log"; then

@@ -10,7 +10,7 @@ flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-po
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBBOLINO_TESTS=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DGLOBBOLINO_WERROR="${CI:+ON}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
-cmake --build build-sanitize -j "$(nproc)" --target globbolino_tests
+cmake --build build-sanitize -j "$(nproc)" --target globbolino_device_tests globbolino_game_tests
 export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tools/fuzz/lsan.supp"
 ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" -E '_e2e$'

@@ -14,14 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/end_game.h"
 #include "engine/game_state.h"
 #include "persistence/state_file.h"
 #include "resources/resource.h"
-#include "shell/main_window.h"
 #include "device/headless.h"
 #include "shell/handles.h"
-#include "tests/records.h"
+#include "tests/game/records.h"
 
 namespace {
 
@@ -85,10 +83,6 @@ void Play(const std::string& scene, std::vector<Step> steps) {
     };
     headless::WhenIdle(idle);
     ClearAllRecords();
-    mainWnd = nullptr;
-    menuBar = nullptr;
-    firstStart = 1;
-    endBonus = 0;
     WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW);
 }
 

@@ -7,29 +7,13 @@
 set -u
 
 program=${1:?usage: custom_set_test.sh PATH-TO-PROGRAM}
-for tool in Xvfb xdotool import convert python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/common.sh"
+need_tools Xvfb xdotool import convert python3
 
 scale=2
-work=$(mktemp -d "${TMPDIR:-/tmp}/globbolino-e2e.XXXXXX")
+make_work globbolino-e2e
 home="$work/home"
 mkdir -p "$home/My Documents"
-pid=
-xvfb=
-cleanup() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    [ "${keep:-0}" = 1 ] || rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ -s "$work/program.err" ] && cat "$work/program.err"
-    keep=1
-    exit 1
-}
 
 # The set: every picture of colour c is one flat colour of its own, easy to tell on screen.
 python3 - "$home/My Documents/tiles.bmp" <<'PY'
@@ -51,16 +35,11 @@ info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 283
 open(sys.argv[1], "wb").write(header + info + pixels)
 PY
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display
 export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=$scale GLOBBOLINO_PACING=0 SDL_AUDIODRIVER=dummy
 
 "$program" 2>"$work/program.err" &
-pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Globbolino$' 2>/dev/null | head -n1)
+window=$(find_window)
 [ -n "$window" ] || fail "no window"
 
 click() {  # a tap at a point of the handheld's screen

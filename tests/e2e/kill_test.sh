@@ -11,32 +11,15 @@ set -u
 program=${1:?usage: kill_test.sh PATH-TO-PROGRAM [KILLS]}
 kills=${2:-20}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$here/common.sh"
+need_tools Xvfb xdotool python3
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/globbolino-kill.XXXXXX")
+make_work globbolino-kill
 home="$work/home"
 mkdir -p "$home/Windows"
 state="$home/Windows/Globbolino.dat"
 saved="$work/saved"
-pid=
-xvfb=
-watcher=
-cleanup() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-    [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    [ "${keep:-0}" = 1 ] || rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL after $done_kills kills: $*"
-    keep=1
-    exit 1
-}
-done_kills=0
+context="after 0 kills"  # how far the test got, for fail
 
 # The state file must be one of the saved states: the watcher may still be reading the last one.
 check_saved() {
@@ -49,17 +32,13 @@ check_saved() {
     return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display
 # Paced drawing, as a player sees it: kills land in the middle of collapses too.
 export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=1 SDL_AUDIODRIVER=dummy
 unset GLOBBOLINO_PACING
 
 python3 "$here/watch_saves.py" "$home/Windows" Globbolino.dat "$saved" &
-watcher=$!
+helpers+=($!)
 for _ in $(seq 100); do [ -s "$saved" ] && break; sleep 0.1; done
 [ -s "$saved" ] || fail "the watcher of saves did not start"
 
@@ -67,7 +46,7 @@ RANDOM=${KILL_TEST_SEED:-4242}
 for round in $(seq "$kills"); do
     "$program" 2>>"$work/program.err" &
     pid=$!
-    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Globbolino$' 2>/dev/null | head -n1)
+    window=$(find_window)
     [ -n "$window" ] || fail "round $round: no window (the state file left by the last kill did not start)"
     # Taps on random cells, each twice so that groups pop, with the Undo button and the Game
     # menu's New game now and then; the kill comes at a random moment among them.
@@ -84,8 +63,7 @@ for round in $(seq "$kills"); do
     sleep "0.$((RANDOM % 5))"
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null
-    pid=
-    done_kills=$round
+    context="after $round kills"
     why=$(python3 "$here/check_state_file.py" "$state") || fail "the state file is not whole: $why"
     check_saved || fail "the state file is none of the states the game saved"
 done
@@ -93,12 +71,11 @@ done
 # The game takes the last file up and plays on: a new start shows its window and can save.
 "$program" 2>>"$work/program.err" &
 pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Globbolino$' 2>/dev/null | head -n1)
+window=$(find_window)
 [ -n "$window" ] || fail "no window after the last kill"
 kill -TERM "$pid"
 wait "$pid"
 status=$?
-pid=
 [ "$status" = 0 ] || fail "the last start ended with $status"
 why=$(python3 "$here/check_state_file.py" "$state") || fail "the state file is not whole at the end: $why"
 check_saved || fail "the state file at the end is none of the states the game saved"

@@ -10,27 +10,11 @@ set -u
 program=${1:?usage: race_test.sh PATH-TO-PROGRAM [COPIES] [ROUNDS]}
 copies=${2:-6}
 rounds=${3:-3}
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/common.sh"
+need_tools Xvfb xdotool
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/globbolino-race.XXXXXX")
-pids=()
-xvfb=
-cleanup() {
-    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+make_work globbolino-race
+start_display
 export GLOBBOLINO_HOME="$work/home" GLOBBOLINO_SCALE=1 SDL_AUDIODRIVER=dummy GLOBBOLINO_PACING=0
 
 for round in $(seq "$rounds"); do

@@ -11,53 +11,20 @@
 set -u
 
 program=${1:?usage: run_window_test.sh PATH-TO-PROGRAM}
-for tool in Xvfb xdotool od; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/common.sh"
+need_tools Xvfb xdotool od
 
 scale=2
 state_size=13312
 score_offset=9700
 nav_bar=26  # the main window sits below the navigation bar
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/globbolino-e2e.XXXXXX")
+make_work globbolino-e2e
 home="$work/home"
 mkdir -p "$home"
 state="$home/Windows/Globbolino.dat"
-started=()
-xvfb=
 
-cleanup() {
-    for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    # The folder stays when the test failed, for a look at the screenshot and the logs.
-    [ "${keep:-0}" = 1 ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for log in "$work"/*.err; do
-        [ -s "$log" ] && { echo "--- $(basename "$log")"; cat "$log"; }
-    done
-    keep=1
-    exit 1
-}
-
-# Xvfb picks a free display number itself and writes it to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display
 echo "virtual display $DISPLAY"
 
 export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=$scale GLOBBOLINO_PACING=0 SDL_AUDIODRIVER=dummy
@@ -68,7 +35,6 @@ file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 start_program() {  # $1: name of its log; sets $pid
     "$program" 2>"$work/$1.err" &
     pid=$!
-    started+=("$pid")
 }
 
 # Waits up to $2 tenths of a second for process $1 to end; its exit code lands in $status.
@@ -84,10 +50,6 @@ wait_for_exit() {
         wait "$1"
         status=$?
     fi
-}
-
-find_window() {
-    timeout 10 xdotool search --sync --onlyvisible --name '^Globbolino$' 2>/dev/null | head -n1
 }
 
 # The board as the state file holds it: 22 x 22 cells column by column, each five 32-bit words

@@ -21,8 +21,14 @@ std::filesystem::path Root() {
     return std::filesystem::temp_directory_path() / ("globbolino-fuzz-" + std::to_string(getpid()));
 }
 
-HWND MainWindow() {
-    static HWND window = [] {
+// The main window and the surface behind the score bubble, made once as the shell makes them.
+struct MainWindow {
+    HWND window;
+    HDC backSurface;
+};
+
+const MainWindow& MadeWindow() {
+    static const MainWindow made = [] {
         headless::Start(Root());
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = DefWindowProcW;
@@ -31,28 +37,31 @@ HWND MainWindow() {
         HWND made = CreateWindowExW(0, u"Globbolino", u"Globbolino", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 240,
                                     268, nullptr, nullptr, nullptr, nullptr);
         HDC surface = GetDC(made);
-        backSurface = CreateCompatibleDC(surface);
-        SelectObject(backSurface, CreateCompatibleBitmap(surface, 320, 320));
+        HDC back = CreateCompatibleDC(surface);
+        SelectObject(back, CreateCompatibleBitmap(surface, 320, 320));
         ReleaseDC(made, surface);
-        return made;
+        return MainWindow{made, back};
     }();
-    return window;
+    return made;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    HWND window = MainWindow();
-    mainWnd = window;
-    firstStart = 0;
+    const MainWindow& made = MadeWindow();
+    HWND window = made.window;
     {
         std::ofstream file(Root() / "Windows" / "Globbolino.dat", std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    // As at a start of the program: the bubble set is loaded afresh for the file's options.
+    // As at a start of the program: the bubble set is loaded afresh for the file's options, and
+    // the window is there.
     if (bubbleBitmap) DeleteObject(bubbleBitmap);
     if (bubbleSurface) DeleteDC(bubbleSurface);
     ResetRuntimeState();
+    mainWnd = window;
+    backSurface = made.backSurface;
+    firstStart = 0;
     LoadState();
     if (gameStatus.gameInProgress) ResumeGame();
     ComputeLayout(window);

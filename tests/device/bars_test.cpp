@@ -1,0 +1,94 @@
+// The handheld's bars: the menu bar with its pop-ups, and the navigation bar.
+#include "resources/resource.h"
+#include "tests/support/device_fixture.h"
+
+namespace {
+
+std::vector<std::string> heard;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) heard.push_back("command " + std::to_string(LOWORD(wParam)));
+    if (message == WM_HELP) heard.push_back("help");
+    if (message == WM_LBUTTONDOWN) heard.push_back("tap");
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class Bars : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        heard.clear();
+        WNDCLASSW ownerClass{};
+        ownerClass.lpfnWndProc = OwnerProc;
+        ownerClass.lpszClassName = u"Owner";
+        RegisterClassW(&ownerClass);
+        owner = CreateWindowExW(0, u"Owner", u"Owner", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 240, 268, nullptr,
+                                nullptr, nullptr, nullptr);
+        SHMENUBARINFO bar{};
+        bar.cbSize = sizeof bar;
+        bar.hwndParent = owner;
+        bar.nToolBarId = IDR_MENU_BAR;
+        ASSERT_TRUE(SHCreateMenuBar(&bar));
+        menuBar = bar.hwndMB;
+        headless::RunUntilIdle();
+    }
+
+    void TapAndRun(int x, int y) {
+        headless::Tap(x, y);
+        headless::RunUntilIdle();
+    }
+
+    HWND owner = nullptr;
+    HWND menuBar = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Bars, AMenuOpensUpwardsAndAnItemSendsItsCommand) {
+    EXPECT_EQ(CommandBar_Height(menuBar), 26);
+    EXPECT_EQ(CommandBar_Height(owner), 0);
+    const RECT info = headless::MenuBarButton(IDM_INFO_MENU);
+    ASSERT_EQ(info.top, 294);
+    TapAndRun(info.left + 5, 300);
+    // The Info menu: Statistics, a separator, About, from the bottom of the screen upwards.
+    TapAndRun(info.left + 20, 294 - 10);
+    EXPECT_EQ(heard, (std::vector<std::string>{"command " + std::to_string(IDM_ABOUT)}));
+    heard.clear();
+    TapAndRun(info.left + 5, 300);
+    TapAndRun(info.left + 20, 294 - 49 + 10);
+    EXPECT_EQ(heard, (std::vector<std::string>{"command " + std::to_string(IDM_STATISTICS)}));
+}
+
+TEST_F(Bars, ATapBesideAnOpenMenuOnlyClosesIt) {
+    const RECT game = headless::MenuBarButton(IDM_GAME_MENU);
+    TapAndRun(game.left + 5, 300);
+    TapAndRun(200, 100);  // on the owner, beside the pop-up
+    EXPECT_TRUE(heard.empty()) << "the tap goes no further";
+    TapAndRun(200, 100);
+    EXPECT_EQ(heard, (std::vector<std::string>{"tap"}));
+}
+
+TEST_F(Bars, AGreyedItemTakesNoTap) {
+    HMENU game = reinterpret_cast<HMENU>(SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, IDM_GAME_MENU));
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(EnableMenuItem(game, IDM_NEW_GAME, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+    EXPECT_EQ(EnableMenuItem(game, IDM_UNDO, MF_BYCOMMAND | MF_GRAYED), -1) << "the Game menu has no Undo item";
+    const RECT button = headless::MenuBarButton(IDM_GAME_MENU);
+    TapAndRun(button.left + 5, 300);
+    TapAndRun(button.left + 20, 294 - 49 + 10);  // New game, greyed
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(Bars, TheNavigationBarAsksTheActiveWindowForHelpAndShowsOkForDialogsThatHaveIt) {
+    TapAndRun(228, 13);
+    EXPECT_EQ(heard, (std::vector<std::string>{"help"}));
+    heard.clear();
+    SHINITDLGINFO setUp{SHIDIM_FLAGS, owner, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN};
+    ASSERT_TRUE(SHInitDialog(&setUp));
+    RECT rect;
+    GetWindowRect(owner, &rect);
+    EXPECT_EQ(rect.top, 26);
+    EXPECT_EQ(rect.bottom, 294) << "full screen between the bars";
+    TapAndRun(228, 13);
+    EXPECT_EQ(heard, (std::vector<std::string>{"command 1"})) << "the ok";
+}

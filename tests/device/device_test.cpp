@@ -1,0 +1,93 @@
+// The device's settings and its screen.
+#include <cstdlib>
+
+#include "tests/support/device_fixture.h"
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedVariable() { old_.empty() ? unsetenv(name_) : setenv(name_, old_.c_str(), 1); }
+
+private:
+    const char* name_;
+    std::string old_;
+};
+
+}  // namespace
+
+using DeviceSettingsTest = DeviceTest;
+
+TEST_F(DeviceSettingsTest, ValuesAreReadAndInvalidOnesGetTheDefaultWithAMessage) {
+    struct Case {
+        const char* screen;
+        const char* colors;
+        int width, height, colorBits;
+        bool complains;
+    } cases[] = {
+        {nullptr, nullptr, 240, 320, 16, false},
+        {"480x640", "4", 480, 640, 4, false},
+        {"240x319", nullptr, 240, 320, 16, true},
+        {"wide", nullptr, 240, 320, 16, true},
+        {"480x640x", nullptr, 240, 320, 16, true},
+        {nullptr, "0", 240, 320, 16, true},
+        {nullptr, "8bits", 240, 320, 16, true},
+    };
+    for (const Case& c : cases) {
+        ScopedVariable screen("GLOBBOLINO_SCREEN", c.screen);
+        ScopedVariable colors("GLOBBOLINO_COLORS", c.colors);
+        testing::internal::CaptureStderr();
+        headless::Start(root);
+        const std::string said = testing::internal::GetCapturedStderr();
+        HDC screenDc = GetDC(nullptr);
+        EXPECT_EQ(GetDeviceCaps(screenDc, HORZRES), c.width) << c.screen;
+        EXPECT_EQ(GetDeviceCaps(screenDc, VERTRES), c.height) << c.screen;
+        EXPECT_EQ(GetDeviceCaps(screenDc, COLORRES), c.colorBits) << c.colors;
+        ReleaseDC(nullptr, screenDc);
+        EXPECT_EQ(!said.empty(), c.complains) << said;
+        if (c.complains) {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+    }
+}
+
+TEST_F(DeviceSettingsTest, TheDeviceTreeHasItsFolders) {
+    EXPECT_TRUE(std::filesystem::is_directory(root / "Windows"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "My Documents"));
+}
+
+TEST_F(DeviceSettingsTest, BelowEightBitsTheScreenShowsGreys) {
+    ScopedVariable colors("GLOBBOLINO_COLORS", "2");
+    headless::Start(root);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
+    windowClass.lpszClassName = u"Blue";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, u"Blue", u"", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 240, 268, nullptr,
+                                  nullptr, nullptr, nullptr);
+    headless::RunUntilIdle();
+    EXPECT_EQ(headless::WindowPixel(window, 10, 10), RGB(0, 0, 255)) << "the window keeps its colours";
+    const COLORREF shown = headless::ScreenPixel(10, 36);
+    EXPECT_EQ(GetRValue(shown), GetGValue(shown));
+    EXPECT_EQ(GetGValue(shown), GetBValue(shown));
+    EXPECT_EQ(GetRValue(shown) % 85, 0) << "four levels of grey at 2 bits";
+}
+
+TEST_F(DeviceSettingsTest, TheInputPanelIsDownAndTheDesktopLiesBelowTheNavigationBar) {
+    SIPINFO sip{};
+    sip.cbSize = sizeof sip;
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0));
+    EXPECT_EQ(sip.fdwFlags & SIPF_ON, 0u);
+    EXPECT_EQ(sip.rcVisibleDesktop.left, 0);
+    EXPECT_EQ(sip.rcVisibleDesktop.top, 26);
+    EXPECT_EQ(sip.rcVisibleDesktop.right, 240);
+    EXPECT_EQ(sip.rcVisibleDesktop.bottom, 320);
+    sip.cbSize = 12;
+    EXPECT_FALSE(SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0)) << "a record of another size is refused";
+}

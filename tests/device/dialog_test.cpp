@@ -1,0 +1,662 @@
+// Modal dialogs from templates, their controls, and message boxes.
+#include <functional>
+
+#include "resources/resource.h"
+#include "tests/support/device_fixture.h"
+#include "tests/support/dialog_templates.h"
+
+namespace {
+
+// A dialog template in memory, written as a resource compiler writes a DIALOG.
+class TemplateWriter {
+public:
+    TemplateWriter(short cx, short cy, const std::u16string& title, DWORD style = 0x80C80000) {
+        Dword(style);
+        Dword(0);
+        countAt = bytes.size();
+        for (short word : {short{0}, short{0}, short{0}, cx, cy}) Word(static_cast<WORD>(word));
+        Word(0);  // no menu
+        Word(0);  // the default class
+        String(title);
+        if (style & DS_SETFONT) {
+            Word(9);
+            String(u"Tahoma");
+        }
+    }
+
+    // The class and the title are strings, or 0xFFFF and an ordinal (u"\xFFFF\x0080": a button).
+    TemplateWriter& Item(DWORD style, short x, short y, short cx, short cy, WORD id, const std::u16string& className,
+                         const std::u16string& title = u"") {
+        while (bytes.size() % 4) bytes.push_back(0);
+        Dword(style | WS_CHILD | WS_VISIBLE);
+        Dword(0);
+        for (short word : {x, y, cx, cy}) Word(static_cast<WORD>(word));
+        Word(id);
+        NameOrOrdinal(className);
+        NameOrOrdinal(title);
+        Word(0);  // no creation data
+        bytes[countAt] = static_cast<uint8_t>(++count);
+        return *this;
+    }
+
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(bytes.data()); }
+
+private:
+    void Word(WORD word) {
+        bytes.push_back(static_cast<uint8_t>(word));
+        bytes.push_back(static_cast<uint8_t>(word >> 8));
+    }
+    void Dword(DWORD value) {
+        Word(static_cast<WORD>(value));
+        Word(static_cast<WORD>(value >> 16));
+    }
+    void String(const std::u16string& text) {
+        for (char16_t c : text) Word(c);
+        Word(0);
+    }
+    void NameOrOrdinal(const std::u16string& name) {
+        if (name.size() == 2 && name[0] == 0xFFFF) {
+            Word(0xFFFF);
+            Word(name[1]);
+        } else {
+            String(name);
+        }
+    }
+
+    std::vector<uint8_t> bytes;
+    size_t countAt = 0;
+    uint8_t count = 0;
+};
+
+const std::u16string kButton = u"\xFFFF\x0080";
+const std::u16string kEdit = u"\xFFFF\x0081";
+const std::u16string kStatic = u"\xFFFF\x0082";
+const std::u16string kComboBox = u"\xFFFF\x0085";
+
+// What the dialog procedure saw, and what the test has it do.
+struct Seen {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Seen> seen;
+std::function<INT_PTR(HWND, UINT, WPARAM, LPARAM)> handler;
+
+INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT && message != WM_ERASEBKGND) seen.push_back({message, wParam, lParam});
+    return handler ? handler(dialog, message, wParam, lParam) : FALSE;
+}
+
+// The messages the owner window was painted with.
+std::vector<UINT> ownerPaints;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT || message == WM_ERASEBKGND) ownerPaints.push_back(message);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+RECT ScreenRect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+std::u16string TextOf(HWND dialog, int id) {
+    WCHAR text[64] = {0};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+}
+
+std::u16string TitleOf(HWND window) {
+    WCHAR text[64] = {0};
+    GetWindowTextW(window, text, 64);
+    return text;
+}
+
+void TapMiddle(HWND window) {
+    const RECT r = ScreenRect(window);
+    headless::Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// Ends the dialog or message box on top.
+void AnswerWith(int command) { SendMessageW(GetActiveWindow(), WM_COMMAND, command, 0); }
+
+class DialogTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        seen.clear();
+        handler = nullptr;
+        ownerPaints.clear();
+        WNDCLASSW ownerClass{};
+        ownerClass.lpfnWndProc = OwnerProc;
+        ownerClass.hbrBackground = CreateSolidBrush(RGB(90, 140, 90));
+        ownerClass.lpszClassName = u"Owner";
+        RegisterClassW(&ownerClass);
+        owner = CreateWindowExW(0, u"Owner", u"Globbolino", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        headless::RunUntilIdle();
+        ownerPaints.clear();
+    }
+
+    void TearDown() override { handler = nullptr; }
+
+    INT_PTR Run(const TemplateWriter& writer, LPARAM param = 0) {
+        return DialogBoxIndirectParamW(nullptr, writer.Get(), owner, RecordingProc, param);
+    }
+
+    INT_PTR RunProgramTemplate(int id) {
+        HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_DIALOG);
+        const auto* data = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(nullptr, resource)));
+        return DialogBoxIndirectParamW(nullptr, data, owner, RecordingProc, 0);
+    }
+
+    HWND owner = nullptr;
+};
+
+// ----- dialogs -----
+
+TEST_F(DialogTest, InitDialogComesFirstAndTheControlsStandWhereTheTemplateSays) {
+    TemplateWriter writer(120, 100, u"Settings");
+    writer.Item(SS_LEFT, 10, 20, 60, 10, 10, kStatic, u"Score:")
+        .Item(BS_PUSHBUTTON, 20, 40, 50, 14, 11, kButton, u"Again")
+        .Item(BS_AUTOCHECKBOX, 10, 60, 80, 12, 12, u"Button", u"Sound")
+        .Item(0, 10, 80, 40, 12, 13, kEdit)
+        .Item(0, 60, 80, 40, 12, 14, u"NoSuchClass");
+    HWND dialog = nullptr;
+    std::vector<Seen> atOpen;
+    headless::WhenIdle([&] {
+        dialog = GetActiveWindow();
+        atOpen = seen;
+        EXPECT_EQ(TitleOf(dialog), u"Settings");
+        EXPECT_EQ(ScreenRect(dialog).left, 0);
+        EXPECT_EQ(ScreenRect(dialog).top, 26);
+        EXPECT_EQ(ScreenRect(dialog).right, 120 * 7 / 4);
+        EXPECT_EQ(ScreenRect(dialog).bottom, 26 + 100 * 14 / 8);
+        struct Control {
+            int id;
+            int x, y, cx, cy;  // dialog units
+            std::u16string text;
+        } controls[] = {{10, 10, 20, 60, 10, u"Score:"}, {11, 20, 40, 50, 14, u"Again"}, {12, 10, 60, 80, 12, u"Sound"},
+                        {13, 10, 80, 40, 12, u""}, {14, 60, 80, 40, 12, u""}};
+        for (const Control& c : controls) {
+            HWND control = GetDlgItem(dialog, c.id);
+            ASSERT_NE(control, nullptr) << c.id;
+            const RECT r = ScreenRect(control);
+            EXPECT_EQ(r.left, c.x * 7 / 4) << c.id;
+            EXPECT_EQ(r.top, 26 + c.y * 14 / 8) << c.id;
+            EXPECT_EQ(r.right - r.left, c.cx * 7 / 4) << c.id;
+            EXPECT_EQ(r.bottom - r.top, c.cy * 14 / 8) << c.id;
+            EXPECT_EQ(TextOf(dialog, c.id), c.text) << c.id;
+        }
+        EXPECT_EQ(SendDlgItemMessageW(dialog, 99, BM_GETCHECK, 0, 0), 0) << "no such control";
+        EXPECT_EQ(TextOf(dialog, 99), u"");
+        EXPECT_FALSE(SetDlgItemTextW(dialog, 99, u"x"));
+        EXPECT_TRUE(SetDlgItemTextW(dialog, 10, u"Total:"));
+        EXPECT_EQ(TextOf(dialog, 10), u"Total:");
+        EndDialog(dialog, 42);
+    });
+    EXPECT_EQ(Run(writer, 1234), 42);
+    ASSERT_FALSE(atOpen.empty());
+    EXPECT_EQ(atOpen.front().message, static_cast<UINT>(WM_INITDIALOG));
+    EXPECT_EQ(atOpen.front().lParam, 1234);
+    EXPECT_NE(atOpen.front().wParam, 0u) << "the first control";
+    EXPECT_FALSE(IsWindow(dialog)) << "destroyed when it ends";
+}
+
+TEST_F(DialogTest, ATemplateWithAFontIsReadToItsControls) {
+    TemplateWriter writer(100, 60, u"Font", 0x80C80000 | DS_SETFONT);
+    writer.Item(SS_CENTER, 0, 10, 100, 10, 20, kStatic, u"Centred").Item(BS_DEFPUSHBUTTON, 25, 30, 50, 14, 21, kButton, u"OK");
+    headless::WhenIdle([] {
+        HWND dialog = GetActiveWindow();
+        EXPECT_EQ(TextOf(dialog, 20), u"Centred");
+        EXPECT_EQ(TextOf(dialog, 21), u"OK");
+        EndDialog(dialog, 3);
+    });
+    EXPECT_EQ(Run(writer), 3);
+}
+
+TEST_F(DialogTest, TheProgramsTemplatesFitBetweenTheBars) {
+    for (int id : {IDD_SCORE, IDD_SCORE_CONTINUOUS, IDD_HIGH_SCORE, IDD_HIGH_SCORE_CONTINUOUS, IDD_GUEST, IDD_OPTIONS,
+                   IDD_STATISTICS, IDD_ABOUT}) {
+        bool checked = false;
+        headless::WhenIdle([&] {
+            HWND dialog = GetActiveWindow();
+            const RECT area = ScreenRect(dialog);
+            EXPECT_EQ(area.top, 26) << id;
+            EXPECT_LE(area.right, 240) << id;
+            EXPECT_LE(area.bottom, 294) << id;
+            // Pictures take their bitmap's size; a drop-down list is one row high until it opens.
+            for (const StoredControl& c : StoredControls(id)) {
+                if ((c.style & 0x1F) == SS_BITMAP && c.isStatic) continue;
+                RECT r{c.x * 7 / 4, 26 + c.y * 14 / 8, (c.x + c.cx) * 7 / 4, 26 + (c.y + c.cy) * 14 / 8};
+                if (c.id != 0xFFFF) r = ScreenRect(GetDlgItem(dialog, c.id));
+                EXPECT_EQ(r.left, c.x * 7 / 4) << id << " control " << c.id;
+                EXPECT_EQ(r.top, 26 + c.y * 14 / 8) << id << " control " << c.id;
+                EXPECT_GE(r.left, 0) << id << " control " << c.id;
+                EXPECT_LE(r.bottom, 294) << id << " control " << c.id;
+                // A left-aligned text may reach past the screen's edge: the short numbers of the
+                // result lines start inside and never reach it.
+                if (!(c.isStatic && (c.style & 0x1F) == SS_LEFT)) {
+                    EXPECT_LE(r.right, 240) << id << " control " << c.id;
+                }
+            }
+            checked = true;
+            EndDialog(dialog, 0);
+        });
+        RunProgramTemplate(id);
+        EXPECT_TRUE(checked) << id;
+    }
+}
+
+TEST_F(DialogTest, ATapOnAButtonSendsItsCommandAndHelpReachesTheDialog) {
+    TemplateWriter writer(120, 100, u"Buttons");
+    writer.Item(BS_PUSHBUTTON, 20, 40, 50, 14, 11, kButton, u"Again").Item(SS_LEFT, 10, 10, 60, 10, 10, kStatic, u"Text");
+    HWND button = nullptr;
+    handler = [&](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message == WM_COMMAND && LOWORD(wParam) == 11) EndDialog(dialog, 7);
+        return message == WM_COMMAND || message == WM_HELP;
+    };
+    headless::WhenIdle([&] {
+        button = GetDlgItem(GetActiveWindow(), 11);
+        TapMiddle(GetDlgItem(GetActiveWindow(), 10));  // a static text takes the tap and says nothing
+        headless::Tap(227, 13);                         // the navigation bar's help
+    });
+    headless::WhenIdle([&] { TapMiddle(button); });
+    EXPECT_EQ(Run(writer), 7);
+    std::vector<Seen> heard;
+    for (const Seen& s : seen)
+        if (s.message == WM_HELP || s.message == WM_COMMAND || s.message == WM_LBUTTONDOWN) heard.push_back(s);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].message, static_cast<UINT>(WM_HELP));
+    EXPECT_EQ(heard[1].message, static_cast<UINT>(WM_COMMAND));
+    EXPECT_EQ(heard[1].wParam, MAKEWPARAM(11, BN_CLICKED));
+    EXPECT_EQ(heard[1].lParam, reinterpret_cast<LPARAM>(button));
+}
+
+TEST_F(DialogTest, ClosingADialogIsItsCancelAndOtherCommandsLeaveItOpen) {
+    TemplateWriter writer(100, 60, u"Close");
+    handler = [](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message != WM_COMMAND || LOWORD(wParam) != IDCANCEL) return FALSE;
+        EndDialog(dialog, 5);
+        return TRUE;
+    };
+    bool openAfterCommand = false;
+    headless::WhenIdle([&] {
+        HWND dialog = GetActiveWindow();
+        AnswerWith(IDOK);
+        openAfterCommand = IsWindowVisible(dialog) && GetActiveWindow() == dialog;
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(Run(writer), 5);
+    EXPECT_TRUE(openAfterCommand) << "the dialog itself ends on no command";
+}
+
+TEST_F(DialogTest, TheOwnerIsDisabledWhileItRunsAndRepaintsAfterwardsWithoutErasing) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"dialog", [this] { Run(TemplateWriter(100, 60, u"Modal")); }},
+        {"message box", [this] { MessageBoxW(owner, u"Sure?", u"Question", MB_YESNO); }},
+    };
+    for (const Case& c : cases) {
+        bool ownerEnabled = true;
+        HWND shown = nullptr;
+        headless::WhenIdle([&] {
+            ownerEnabled = IsWindowEnabled(owner);
+            shown = GetActiveWindow();
+            ownerPaints.clear();
+            AnswerWith(IDNO);
+            EndDialog(shown, 0);
+        });
+        c.run();
+        EXPECT_NE(shown, owner) << c.what;
+        EXPECT_FALSE(ownerEnabled) << c.what;
+        EXPECT_TRUE(IsWindowEnabled(owner)) << c.what;
+        EXPECT_EQ(GetActiveWindow(), owner) << c.what;
+        headless::RunUntilIdle();
+        EXPECT_EQ(ownerPaints, std::vector<UINT>{WM_PAINT}) << c.what;
+    }
+}
+
+TEST_F(DialogTest, InvalidatingADialogRepaintsItsControlsOverIt) {
+    TemplateWriter writer(120, 100, u"Paint");
+    writer.Item(SS_LEFT, 10, 10, 60, 10, 10, kStatic, u"Text").Item(BS_PUSHBUTTON, 20, 40, 50, 14, 11, kButton, u"Go");
+    headless::WhenIdle([] {
+        HWND dialog = GetActiveWindow();
+        HWND button = GetDlgItem(dialog, 11);
+        EXPECT_EQ(headless::WindowPixel(button, 0, 5), RGB(0, 0, 0)) << "the button's frame";
+        HDC dc = GetDC(dialog);
+        RECT all{0, 0, 240, 268};
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &all, red);
+        DeleteObject(red);
+        ReleaseDC(dialog, dc);
+        InvalidateRect(dialog, nullptr, FALSE);
+        headless::RunUntilIdle();
+        EXPECT_EQ(headless::WindowPixel(dialog, 200, 150), RGB(255, 255, 255)) << "the dialog's white";
+        EXPECT_EQ(headless::WindowPixel(button, 0, 5), RGB(0, 0, 0)) << "the frame, drawn after the dialog";
+        EXPECT_EQ(headless::WindowPixel(button, 3, 3), RGB(255, 255, 255));
+        EndDialog(dialog, 0);
+    });
+    Run(writer);
+}
+
+TEST_F(DialogTest, ClosingTheDesktopOrTheQuitMessageEndsEveryModalLoop) {
+    TemplateWriter writer(100, 60, u"Outer");
+    struct Case {
+        const char* what;
+        UINT boxType;
+        int answer;  // the box inside the dialog
+        bool quit;
+    } cases[] = {
+        {"desktop, yes/no", MB_YESNO, IDNO, false},
+        {"desktop, ok/cancel", MB_OKCANCEL, IDCANCEL, false},
+        {"desktop, ok", MB_OK, IDOK, false},
+        {"quit", MB_YESNO, IDNO, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();  // a fresh device: the closed desktop has asked the owner to close
+        int answer = 0;
+        handler = [&](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+            if (message == WM_INITDIALOG) PostMessageW(dialog, WM_USER, 0, 0);
+            if (message != WM_USER) return message == WM_INITDIALOG;
+            if (c.quit) headless::WhenIdle([] { PostQuitMessage(3); });
+            answer = MessageBoxW(dialog, u"Inner", u"Inner", c.boxType);
+            return TRUE;
+        };
+        EXPECT_EQ(Run(writer), 0) << c.what;
+        EXPECT_EQ(answer, c.answer) << c.what;
+        EXPECT_TRUE(IsWindowEnabled(owner)) << c.what;
+        MSG msg{};
+        if (c.quit) {
+            EXPECT_FALSE(GetMessageW(&msg, nullptr, 0, 0)) << "the quit message stays for the loop outside";
+            EXPECT_EQ(msg.wParam, 3u);
+        }
+    }
+}
+
+TEST_F(DialogTest, APictureTakesItsBitmapsSizeAndAMissingOneShowsNothing) {
+    TemplateWriter writer(120, 100, u"Pictures");
+    writer.Item(SS_BITMAP, 4, 8, 11, 11, 30, u"Static", BUBBLESET_COLOR)
+        .Item(SS_BITMAP, 4, 80, 11, 11, 31, kStatic, u"NO_SUCH_PICTURE");
+    HBITMAP expected = LoadBitmapW(nullptr, BUBBLESET_COLOR);
+    BITMAP size{};
+    ASSERT_TRUE(GetObjectW(expected, sizeof size, &size));
+    HDC source = CreateCompatibleDC(nullptr);
+    SelectObject(source, expected);
+    headless::WhenIdle([&] {
+        HWND dialog = GetActiveWindow();
+        HWND picture = GetDlgItem(dialog, 30);
+        const RECT r = ScreenRect(picture);
+        EXPECT_EQ(r.left, 7);
+        EXPECT_EQ(r.top, 26 + 14);
+        EXPECT_EQ(r.right - r.left, size.bmWidth);
+        EXPECT_EQ(r.bottom - r.top, size.bmHeight);
+        for (POINT at : {POINT{5, 5}, POINT{size.bmWidth - 3, size.bmHeight - 3}})
+            EXPECT_EQ(headless::WindowPixel(picture, at.x, at.y), GetPixel(source, at.x, at.y));
+        HWND missing = GetDlgItem(dialog, 31);
+        EXPECT_EQ(ScreenRect(missing).right - ScreenRect(missing).left, 11 * 7 / 4);
+        EXPECT_EQ(headless::WindowPixel(missing, 5, 5), RGB(255, 255, 255));
+        EndDialog(dialog, 0);
+    });
+    Run(writer);
+    DeleteDC(source);
+    DeleteObject(expected);
+}
+
+// ----- message boxes -----
+
+TEST_F(DialogTest, AMessageBoxAnswersWithTheButtonChosen) {
+    struct Case {
+        const char* what;
+        UINT type;
+        std::function<void(HWND)> answer;
+        int expected;
+    } cases[] = {
+        {"tap on No", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, [](HWND box) { TapMiddle(GetDlgItem(box, IDNO)); }, IDNO},
+        {"tap on Yes", MB_YESNO, [](HWND box) { TapMiddle(GetDlgItem(box, IDYES)); }, IDYES},
+        {"command Yes", MB_YESNO, [](HWND) { AnswerWith(IDYES); }, IDYES},
+        {"a command it has no button for, then Cancel", MB_OKCANCEL,
+         [](HWND) {
+             AnswerWith(IDYES);
+             AnswerWith(IDCANCEL);
+         },
+         IDCANCEL},
+        {"tap on OK", MB_OK | MB_ICONEXCLAMATION, [](HWND box) { TapMiddle(GetDlgItem(box, IDOK)); }, IDOK},
+    };
+    for (const Case& c : cases) {
+        std::u16string title;
+        headless::WhenIdle([&] {
+            HWND box = GetActiveWindow();
+            title = TitleOf(box);
+            c.answer(box);
+        });
+        EXPECT_EQ(MessageBoxW(owner, u"Start a new game?", u"New game?", c.type), c.expected) << c.what;
+        EXPECT_EQ(title, u"New game?") << c.what;
+    }
+}
+
+TEST_F(DialogTest, AMessageBoxShowsItsButtonsInTheDevicesLanguageWithTheDefaultFramedThicker) {
+    struct Case {
+        UINT type;
+        std::vector<std::pair<int, std::u16string>> buttons;
+        int defaultButton;
+    } cases[] = {
+        {MB_OK, {{IDOK, u"确定"}}, IDOK},
+        {MB_OKCANCEL, {{IDOK, u"确定"}, {IDCANCEL, u"取消"}}, IDOK},
+        {MB_YESNO | MB_DEFBUTTON2, {{IDYES, u"是"}, {IDNO, u"否"}}, IDNO},
+    };
+    for (const Case& c : cases) {
+        headless::WhenIdle([&] {
+            HWND box = GetActiveWindow();
+            for (const auto& [id, text] : c.buttons) {
+                HWND button = GetDlgItem(box, id);
+                ASSERT_NE(button, nullptr) << text.size();
+                EXPECT_EQ(TitleOf(button), text);
+                const COLORREF inner = headless::WindowPixel(button, 1, 10);
+                EXPECT_EQ(inner, id == c.defaultButton ? RGB(0, 0, 0) : RGB(255, 255, 255)) << "button " << id;
+            }
+            AnswerWith(c.buttons.front().first);
+        });
+        MessageBoxW(owner, u"Text", u"Caption", c.type);
+    }
+}
+
+TEST_F(DialogTest, AMessageBoxInsideADialogReturnsToTheDialog) {
+    TemplateWriter writer(120, 100, u"Statistics");
+    writer.Item(BS_DEFPUSHBUTTON, 20, 40, 50, 14, 11, kButton, u"Reset");
+    std::vector<int> answers;
+    handler = [&](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message != WM_COMMAND || LOWORD(wParam) != 11) return FALSE;
+        answers.push_back(MessageBoxW(dialog, u"Really reset?", u"Reset?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        if (answers.back() == IDYES) EndDialog(dialog, 9);
+        return TRUE;
+    };
+    HWND dialog = nullptr;
+    bool dialogEnabledDuringBox = true;
+    headless::WhenIdle([&] {
+        dialog = GetActiveWindow();
+        TapMiddle(GetDlgItem(dialog, 11));
+    });
+    headless::WhenIdle([&] { AnswerWith(IDNO); });
+    headless::WhenIdle([&] {
+        EXPECT_EQ(GetActiveWindow(), dialog) << "the dialog again, after No";
+        TapMiddle(GetDlgItem(dialog, 11));
+    });
+    headless::WhenIdle([&] {
+        dialogEnabledDuringBox = IsWindowEnabled(dialog);
+        EXPECT_EQ(TitleOf(GetActiveWindow()), u"Reset?");
+        TapMiddle(GetDlgItem(GetActiveWindow(), IDYES));
+    });
+    EXPECT_EQ(Run(writer), 9);
+    EXPECT_EQ(answers, (std::vector<int>{IDNO, IDYES}));
+    EXPECT_FALSE(dialogEnabledDuringBox);
+    EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+// ----- check boxes and drop-down lists -----
+
+TEST_F(DialogTest, ACheckBoxTogglesOnATapAndTellsItsDialog) {
+    TemplateWriter writer(120, 100, u"Options");
+    writer.Item(BS_AUTOCHECKBOX, 10, 30, 80, 12, 41, kButton, u"Sound");
+    std::vector<LRESULT> states;
+    int clicks = 0;
+    handler = [&](HWND, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message == WM_COMMAND && wParam == MAKEWPARAM(41, BN_CLICKED)) ++clicks;
+        return FALSE;
+    };
+    headless::WhenIdle([&] {
+        HWND dialog = GetActiveWindow();
+        states.push_back(SendDlgItemMessageW(dialog, 41, BM_GETCHECK, 0, 0));
+        SendDlgItemMessageW(dialog, 41, BM_SETCHECK, BST_CHECKED, 0);
+        states.push_back(SendDlgItemMessageW(dialog, 41, BM_GETCHECK, 0, 0));
+        TapMiddle(GetDlgItem(dialog, 41));
+    });
+    headless::WhenIdle([&] {
+        HWND dialog = GetActiveWindow();
+        states.push_back(SendDlgItemMessageW(dialog, 41, BM_GETCHECK, 0, 0));
+        TapMiddle(GetDlgItem(dialog, 41));
+    });
+    headless::WhenIdle([&] {
+        states.push_back(SendDlgItemMessageW(GetActiveWindow(), 41, BM_GETCHECK, 0, 0));
+        EndDialog(GetActiveWindow(), 0);
+    });
+    Run(writer);
+    EXPECT_EQ(states, (std::vector<LRESULT>{BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED, BST_CHECKED}));
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(DialogTest, ADropDownListHoldsItsEntriesAndItsSelection) {
+    TemplateWriter writer(120, 100, u"Lists");
+    writer.Item(CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 66, 60, 46, kComboBox);
+    headless::WhenIdle([] {
+        HWND dialog = GetActiveWindow();
+        auto send = [&](UINT message, WPARAM w = 0, LPARAM l = 0) { return SendDlgItemMessageW(dialog, 46, message, w, l); };
+        EXPECT_EQ(send(CB_GETCURSEL), CB_ERR) << "nothing selected at first";
+        EXPECT_EQ(TextOf(dialog, 46), u"");
+        EXPECT_EQ(send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"标准")), 0);
+        EXPECT_EQ(send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"大挪移")), 1);
+        EXPECT_EQ(send(CB_SETCURSEL, 1), 1);
+        EXPECT_EQ(send(CB_GETCURSEL), 1);
+        EXPECT_EQ(TextOf(dialog, 46), u"大挪移");
+        WCHAR text[16] = {u'x', u'x', u'x', u'x', u'x'};
+        EXPECT_EQ(send(CB_GETLBTEXTLEN, 1), 3);
+        EXPECT_EQ(send(CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text)), 3);
+        EXPECT_EQ(std::u16string(text), u"大挪移") << "with its zero";
+        EXPECT_EQ(send(CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(text)), CB_ERR);
+        EXPECT_EQ(send(CB_GETLBTEXTLEN, static_cast<WPARAM>(-1)), CB_ERR);
+        EXPECT_EQ(send(CB_SETCURSEL, 5), CB_ERR) << "an index beyond the list";
+        EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
+        const RECT closed = ScreenRect(GetDlgItem(dialog, 46));
+        EXPECT_EQ(closed.bottom - closed.top, 18) << "one row high when closed";
+        EndDialog(dialog, 0);
+    });
+    Run(writer);
+}
+
+TEST_F(DialogTest, ATapOpensTheListAndATapOnAnEntryChoosesIt) {
+    // One list near the top opens downwards, one near the bottom upwards.
+    TemplateWriter writer(136, 153, u"Lists");
+    writer.Item(CBS_DROPDOWNLIST, 59, 20, 66, 60, 46, kComboBox).Item(CBS_DROPDOWNLIST, 59, 140, 66, 60, 48, kComboBox);
+    struct Case {
+        int id;
+        int entry;       // the entry tapped
+        bool upwards;
+    } cases[] = {{46, 2, false}, {48, 1, true}};
+    for (const Case& c : cases) {
+        std::vector<WPARAM> changes;
+        handler = [&](HWND, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+            if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) changes.push_back(LOWORD(wParam));
+            return FALSE;
+        };
+        RECT closed{};
+        headless::WhenIdle([&] {
+            HWND dialog = GetActiveWindow();
+            for (const char16_t* entry : {u"标准", u"连续", u"移位", u"大挪移"})
+                SendDlgItemMessageW(dialog, c.id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+            SendDlgItemMessageW(dialog, c.id, CB_SETCURSEL, 0, 0);
+            closed = ScreenRect(GetDlgItem(dialog, c.id));
+            TapMiddle(GetDlgItem(dialog, c.id));
+        });
+        headless::WhenIdle([&] {
+            // A tap beside the open list only closes it.
+            headless::Tap(5, 200);
+        });
+        headless::WhenIdle([&] {
+            EXPECT_EQ(SendDlgItemMessageW(GetActiveWindow(), c.id, CB_GETCURSEL, 0, 0), 0);
+            TapMiddle(GetDlgItem(GetActiveWindow(), c.id));
+        });
+        headless::WhenIdle([&] {
+            const int listTop = c.upwards ? closed.top - (4 * 18 + 2) : closed.bottom;
+            headless::Tap(closed.left + 10, listTop + 1 + 18 * c.entry + 9);
+        });
+        headless::WhenIdle([&] {
+            EXPECT_EQ(SendDlgItemMessageW(GetActiveWindow(), c.id, CB_GETCURSEL, 0, 0), c.entry) << c.id;
+            EndDialog(GetActiveWindow(), 0);
+        });
+        Run(writer);
+        EXPECT_EQ(changes, std::vector<WPARAM>{static_cast<WPARAM>(c.id)});
+    }
+}
+
+// ----- how they look -----
+
+TEST_F(DialogTest, PicturesOfAResultDialogAnOpenListAndAMessageBox) {
+    // A result dialog as the game shows it: full screen, "ok" in the navigation bar.
+    handler = [](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message == WM_INITDIALOG) {
+            SHMENUBARINFO bar{};
+            bar.cbSize = sizeof bar;
+            bar.hwndParent = dialog;
+            bar.dwFlags = SHCMBF_EMPTYBAR;
+            SHCreateMenuBar(&bar);
+            SHINITDLGINFO setUp{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
+            SHInitDialog(&setUp);
+            const std::pair<int, const char16_t*> values[] = {{IDC_SCORE_GAME, u"210"},
+                                                              {IDC_SCORE_BONUS, u"100"},
+                                                              {IDC_SCORE_TOTAL, u"310"},
+                                                              {IDC_SCORE_AVERAGE, u"83.33"},
+                                                              {IDC_SCORE_GAMES, u"3"}};
+            for (const auto& [id, text] : values) SetDlgItemTextW(dialog, id, text);
+            return TRUE;
+        }
+        if (message == WM_COMMAND && LOWORD(wParam) == IDOK) EndDialog(dialog, 0);
+        return message == WM_COMMAND;
+    };
+    headless::WhenIdle([&] {
+        EXPECT_TRUE(headless::SaveScreen(root / "result_dialog.png"));
+        headless::Tap(223, 13);  // the navigation bar's ok
+    });
+    EXPECT_EQ(RunProgramTemplate(IDD_SCORE), 0);
+
+    auto options = handler;
+    handler = [options](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+        if (message == WM_INITDIALOG) {
+            for (const char16_t* entry : {u"标准", u"连续", u"移位", u"大挪移"})
+                SendDlgItemMessageW(dialog, IDC_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+            for (const char16_t* entry : {u"彩色", u"灰度"})
+                SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+            SendDlgItemMessageW(dialog, IDC_STYLE, CB_SETCURSEL, 1, 0);
+            SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_SETCURSEL, 0, 0);
+            SendDlgItemMessageW(dialog, IDC_SOUND, BM_SETCHECK, BST_CHECKED, 0);
+            SendDlgItemMessageW(dialog, IDC_EXPLOSIONS, BM_SETCHECK, BST_CHECKED, 0);
+        }
+        return options(dialog, message, wParam, lParam);
+    };
+    headless::WhenIdle([] { TapMiddle(GetDlgItem(GetActiveWindow(), IDC_STYLE)); });
+    headless::WhenIdle([&] {
+        EXPECT_TRUE(headless::SaveScreen(root / "options_dialog.png"));
+        AnswerWith(IDOK);
+    });
+    EXPECT_EQ(RunProgramTemplate(IDD_OPTIONS), 0);
+
+    headless::WhenIdle([&] {
+        EXPECT_TRUE(headless::SaveScreen(root / "message_box.png"));
+        AnswerWith(IDNO);
+    });
+    EXPECT_EQ(MessageBoxW(owner, u"是否要开始新游戏?", u"新游戏?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDNO);
+}
+
+}  // namespace

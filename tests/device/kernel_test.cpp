@@ -1,0 +1,432 @@
+// Files on device paths, time and random numbers.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/src/internal.h"
+#include "tests/support/device_fixture.h"
+
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public DeviceTest {
+protected:
+    fs::path Root() const { return fs::absolute(root); }
+
+    static void Put(const fs::path& file, const std::string& content) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << content;
+    }
+    static std::string Get(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static HANDLE Open(const char16_t* path, DWORD access, DWORD disposition, DWORD share = 0) {
+        return CreateFileW(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    static std::string ReadAll(HANDLE file) {
+        std::string content(1 << 16, '\0');
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &read, nullptr));
+        content.resize(read);
+        return content;
+    }
+    static std::vector<std::u16string> Listing(const char16_t* pattern) {
+        std::vector<std::u16string> names;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW(pattern, &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do names.push_back(found.cFileName);
+        while (FindNextFileW(search, &found));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+        EXPECT_TRUE(FindClose(search));
+        return names;
+    }
+};
+
+TEST_F(Files, DevicePathsLandInsideTheTree) {
+    const struct {
+        std::u16string device;
+        std::optional<std::string> host;  // relative to the root; nothing when refused
+    } cases[] = {
+        {u"\\Windows\\Globbolino.dat", "Windows/Globbolino.dat"},
+        {u"\\My Documents\\tiles.bmp", "My Documents/tiles.bmp"},
+        {u"\\MY DOCUMENTS\\tiles.bmp", "My Documents/tiles.bmp"},
+        {u"\\My Documentsx\\tiles.bmp", "My Documentsx/tiles.bmp"},
+        {u"Windows\\qobl_pop.wav", "Windows/qobl_pop.wav"},
+        {u"\\\\Windows//.\\a/b", "Windows/a/b"},
+        {u"\\", ""},
+        {u"\\Windows\\得分.dat", "Windows/得分.dat"},
+        {u"", std::nullopt},
+        {u"\\Windows\\..\\..\\etc\\passwd", std::nullopt},
+        {u"..", std::nullopt},
+        {u"\\Windows\\..", std::nullopt},
+        {u"/etc/passwd", std::nullopt},
+        {u"C:\\x", std::nullopt},
+        {u"\\Windows\\a*.dat", std::nullopt},
+        {std::u16string(u"\\Windows\\a\0b", 12), std::nullopt},
+        {u"\\Windows\\\xD800.dat", std::nullopt},
+        {u"\\Windows\\\xDC00\xD800", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(device::ToUtf8(c.device));
+        const std::optional<fs::path> host = device::HostPath(c.device);
+        ASSERT_EQ(host.has_value(), c.host.has_value());
+        if (c.host) {
+            const fs::path expected = c.host->empty() ? Root() : Root() / *c.host;
+            EXPECT_EQ(host->lexically_normal(), expected.lexically_normal());
+        }
+    }
+}
+
+TEST_F(Files, NamesDifferingOnlyInCaseFindTheExistingFile) {
+    Put(root / "Windows" / "Globbolino.dat", "old");
+    EXPECT_EQ(device::HostPath(u"\\WINDOWS\\GLOBBOLINO.DAT"), Root() / "Windows" / "Globbolino.dat");
+    // A new name keeps its spelling.
+    EXPECT_EQ(device::HostPath(u"\\windows\\New.Dat"), Root() / "Windows" / "New.Dat");
+
+    HANDLE file = Open(u"\\windows\\globbolino.dat", GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    ASSERT_TRUE(WriteFile(file, "new", 3, nullptr, nullptr));
+    ASSERT_TRUE(CloseHandle(file));
+    EXPECT_EQ(Get(root / "Windows" / "Globbolino.dat"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "Windows"), fs::directory_iterator()), 1);
+}
+
+TEST_F(Files, WrittenFileReadsBack) {
+    std::string content(13312, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    HANDLE file = Open(u"\\Windows\\Globbolino.dat", GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
+    EXPECT_EQ(written, content.size());
+    EXPECT_TRUE(FlushFileBuffers(file));
+    ASSERT_TRUE(CloseHandle(file));
+
+    struct stat info;
+    ASSERT_EQ(stat((root / "Windows" / "Globbolino.dat").c_str(), &info), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0644u & ~mask);
+
+    file = Open(u"\\Windows\\Globbolino.dat", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD high = 99;
+    EXPECT_EQ(GetFileSize(file, &high), 13312u);
+    EXPECT_EQ(high, 0u);
+    EXPECT_EQ(ReadAll(file), content);
+    DWORD read = 99;
+    char byte;
+    EXPECT_TRUE(ReadFile(file, &byte, 1, &read, nullptr));  // at the end: success, nothing read
+    EXPECT_EQ(read, 0u);
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(Files, DispositionsCreateKeepOrEmpty) {
+    enum Outcome { Fails, Kept, Emptied, Created };
+    const struct {
+        DWORD disposition;
+        bool exists;
+        Outcome outcome;
+        DWORD error;  // GetLastError afterwards
+    } cases[] = {
+        {CREATE_NEW, false, Created, ERROR_SUCCESS},
+        {CREATE_NEW, true, Fails, ERROR_FILE_EXISTS},
+        {CREATE_ALWAYS, false, Created, ERROR_SUCCESS},
+        {CREATE_ALWAYS, true, Emptied, ERROR_ALREADY_EXISTS},
+        {OPEN_EXISTING, false, Fails, ERROR_FILE_NOT_FOUND},
+        {OPEN_EXISTING, true, Kept, ERROR_SUCCESS},
+        {OPEN_ALWAYS, false, Created, ERROR_SUCCESS},
+        {OPEN_ALWAYS, true, Kept, ERROR_ALREADY_EXISTS},
+        {TRUNCATE_EXISTING, false, Fails, ERROR_FILE_NOT_FOUND},
+        {TRUNCATE_EXISTING, true, Emptied, ERROR_SUCCESS},
+    };
+    const fs::path host = root / "Windows" / "state.dat";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "disposition " << c.disposition << (c.exists ? ", existing" : ", missing"));
+        fs::remove(host);
+        if (c.exists) Put(host, "content");
+        SetLastError(12345);
+        HANDLE file = Open(u"\\Windows\\state.dat", GENERIC_READ | GENERIC_WRITE, c.disposition);
+        EXPECT_EQ(GetLastError(), c.error);
+        if (c.outcome == Fails) {
+            EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(fs::exists(host), c.exists);
+            if (c.exists) {
+                EXPECT_EQ(Get(host), "content");
+            }
+            continue;
+        }
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(ReadAll(file), c.outcome == Kept ? "content" : "");
+        EXPECT_TRUE(CloseHandle(file));
+    }
+}
+
+TEST_F(Files, OpenFailuresReportTheCause) {
+    const struct {
+        const char16_t* path;
+        DWORD disposition;
+        DWORD error;
+    } cases[] = {
+        {u"\\Missing\\Globbolino.dat", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+        {u"\\Missing\\Globbolino.dat", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {u"\\Windows\\Missing.dat", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+        {u"\\Windows", OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {u"\\Windows", CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+        {u"\\Windows\\..\\..\\escape.dat", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+        {u"/tmp/escape.dat", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+        {u"C:\\escape.dat", CREATE_ALWAYS, ERROR_INVALID_NAME},
+        {u"", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(device::ToUtf8(c.path));
+        EXPECT_EQ(Open(c.path, GENERIC_READ | GENERIC_WRITE, c.disposition), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_FALSE(fs::exists(root / "Missing"));
+    EXPECT_FALSE(fs::exists(root.parent_path() / "escape.dat"));
+}
+
+TEST_F(Files, ReadOnlyFolderRefusesNewFiles) {
+    fs::create_directories(root / "Locked");
+    fs::permissions(root / "Locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (access((root / "Locked").c_str(), W_OK) == 0) {
+        fs::permissions(root / "Locked", fs::perms::owner_all);
+        GTEST_SKIP() << "permissions do not stop this user from writing";
+    }
+    EXPECT_EQ(Open(u"\\Locked\\x.dat", GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(GetFileAttributesW(u"\\Locked"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+    fs::permissions(root / "Locked", fs::perms::owner_all);
+}
+
+TEST_F(Files, SharingIsCheckedBeforeAFileIsEmptied) {
+    Put(root / "Windows" / "a.dat", "content");
+    HANDLE reader = Open(u"\\Windows\\a.dat", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    HANDLE second = Open(u"\\Windows\\a.dat", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ);
+    EXPECT_NE(second, INVALID_HANDLE_VALUE);  // readers that let others read
+    EXPECT_TRUE(CloseHandle(second));
+
+    EXPECT_EQ(Open(u"\\Windows\\a.dat", GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(Get(root / "Windows" / "a.dat"), "content");
+
+    EXPECT_TRUE(CloseHandle(reader));
+    HANDLE writer = Open(u"\\Windows\\a.dat", GENERIC_WRITE, CREATE_ALWAYS);
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(writer));
+    EXPECT_EQ(Get(root / "Windows" / "a.dat"), "");
+}
+
+TEST_F(Files, WriteOnFullDiskReportsWhatWasWritten) {
+    // A file size limit stands in for a full disk.
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+    HANDLE file = Open(u"\\Windows\\big.dat", GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string content(10000, 'x');
+    DWORD written = 0;
+    const BOOL result = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    const DWORD error = GetLastError();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(written, 4096u);
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(Files, SaveReplacesTheOldFileByRenaming) {
+    Put(root / "Windows" / "Globbolino.dat", "old");
+    HANDLE file = Open(u"\\Windows\\Globbolino.tmp", GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(WriteFile(file, "new", 3, nullptr, nullptr));
+    ASSERT_TRUE(FlushFileBuffers(file));
+    ASSERT_TRUE(CloseHandle(file));
+
+    EXPECT_FALSE(MoveFileExW(u"\\Windows\\Globbolino.tmp", u"\\Windows\\Globbolino.dat", 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(Get(root / "Windows" / "Globbolino.dat"), "old");
+
+    EXPECT_TRUE(MoveFileExW(u"\\Windows\\Globbolino.tmp", u"\\Windows\\Globbolino.dat",
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(Get(root / "Windows" / "Globbolino.dat"), "new");
+    EXPECT_FALSE(fs::exists(root / "Windows" / "Globbolino.tmp"));
+
+    EXPECT_FALSE(MoveFileExW(u"\\Windows\\Globbolino.tmp", u"\\Windows\\Globbolino.dat", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    // A new name in another case renames the file itself.
+    EXPECT_TRUE(MoveFileExW(u"\\Windows\\Globbolino.dat", u"\\Windows\\GLOBBOLINO.DAT", 0));
+    EXPECT_TRUE(fs::exists(root / "Windows" / "GLOBBOLINO.DAT"));
+    EXPECT_FALSE(fs::exists(root / "Windows" / "Globbolino.dat"));
+}
+
+TEST_F(Files, FoldersAttributesAndDeletion) {
+    EXPECT_TRUE(CreateDirectoryW(u"\\Sets", nullptr));
+    EXPECT_FALSE(CreateDirectoryW(u"\\SETS", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectoryW(u"\\Missing\\Sets", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    Put(root / "Sets" / "a.bmp", "x");
+
+    EXPECT_EQ(GetFileAttributesW(u"\\Sets"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributesW(u"\\My Documents"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributesW(u"\\sets\\A.BMP"), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetFileAttributesW(u"\\Sets\\b.bmp"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    EXPECT_FALSE(DeleteFileW(u"\\Sets"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(DeleteFileW(u"\\Sets\\a.bmp"));
+    EXPECT_FALSE(fs::exists(root / "Sets" / "a.bmp"));
+    EXPECT_FALSE(DeleteFileW(u"\\Sets\\a.bmp"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(Files, SearchListsMatchingNamesInOrder) {
+    const fs::path documents = root / "My Documents";
+    Put(documents / "b.bmp", "12345");
+    Put(documents / "A.BMP", "1");
+    Put(documents / "tiles.bmpx", "");
+    Put(documents / "notes.txt", "");
+    Put(documents / "set.bmp" / "inner.bmp", "");
+    Put(documents / std::string(300, 'n').append(".bmp"), "");  // too long for a device name
+
+    const struct {
+        const char16_t* pattern;
+        std::vector<std::u16string> names;
+    } cases[] = {
+        {u"\\My Documents\\*.bmp", {u"A.BMP", u"b.bmp", u"set.bmp"}},
+        {u"\\my documents\\?.BMP", {u"A.BMP", u"b.bmp"}},
+        {u"\\My Documents\\*", {u"A.BMP", u"b.bmp", u"notes.txt", u"set.bmp", u"tiles.bmpx"}},
+        {u"\\My Documents\\*.*", {u"A.BMP", u"b.bmp", u"notes.txt", u"set.bmp", u"tiles.bmpx"}},
+        {u"\\My Documents\\NOTES.TXT", {u"notes.txt"}},
+        {u"\\My Documents\\set.bmp\\*.bmp", {u"inner.bmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(device::ToUtf8(c.pattern));
+        EXPECT_EQ(Listing(c.pattern), c.names);
+    }
+
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(u"\\My Documents\\b*", &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(found.nFileSizeLow, 5u);
+    EXPECT_EQ(found.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+    EXPECT_GT(found.ftLastWriteTime.dwHighDateTime, 0x01D00000u);  // some time after 2014
+    EXPECT_FALSE(FindNextFileW(search, &found));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(search));
+
+    EXPECT_EQ(FindFirstFileW(u"\\My Documents\\*.wav", &found), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FindFirstFileW(u"\\Missing\\*.bmp", &found), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(FindFirstFileW(u"\\My Documents\\..\\..\\*", &found), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FindFirstFileW(u"/*", &found), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(Files, StaleHandlesFailCleanly) {
+    HANDLE file = Open(u"\\Windows\\a.dat", GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(CloseHandle(file));
+    Put(root / "My Documents" / "a.bmp", "");
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(u"\\My Documents\\*.bmp", &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    HANDLE open = Open(u"\\Windows\\a.dat", GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+
+    // Each kind of handle is closed only by its own call.
+    EXPECT_FALSE(CloseHandle(search));
+    EXPECT_FALSE(FindClose(open));
+    EXPECT_TRUE(FindClose(search));
+
+    char byte = 0;
+    DWORD count = 99;
+    for (HANDLE stale : {file, search, static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE,
+                         reinterpret_cast<HANDLE>(&byte)}) {
+        SCOPED_TRACE(stale);
+        EXPECT_FALSE(ReadFile(stale, &byte, 1, &count, nullptr));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_EQ(count, 0u);
+        EXPECT_FALSE(WriteFile(stale, &byte, 1, &count, nullptr));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_EQ(GetFileSize(stale, nullptr), static_cast<DWORD>(-1));
+        EXPECT_FALSE(FlushFileBuffers(stale));
+        EXPECT_FALSE(FindNextFileW(stale, &found));
+        EXPECT_FALSE(CloseHandle(stale));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+
+    // A read-only handle does not write; a new device forgets the handles of the old one.
+    EXPECT_FALSE(WriteFile(open, "x", 1, &count, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    headless::Start(root);
+    EXPECT_FALSE(ReadFile(open, &byte, 1, &count, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(CloseHandle(open));
+}
+
+using Clock = DeviceTest;
+
+TEST_F(Clock, RandomRepeatsAfterTheSameSeed) {
+    auto draw = [] {
+        std::vector<DWORD> values;
+        for (int i = 0; i < 8; ++i) values.push_back(Random());
+        return values;
+    };
+    device::SeedRandom(42);
+    const std::vector<DWORD> first = draw();
+    device::SeedRandom(42);
+    EXPECT_EQ(draw(), first);
+    device::SeedRandom(43);
+    EXPECT_NE(draw(), first);
+    DWORD ored = 0;
+    for (DWORD value : first) ored |= value;
+    EXPECT_EQ(ored >> 31, 1u);  // the high bits are used too
+}
+
+TEST_F(Clock, SleepAdvancesTheDeviceClock) {
+    EXPECT_EQ(GetTickCount(), 0u);
+    Sleep(250);
+    EXPECT_EQ(headless::Now(), 250u);
+    EXPECT_EQ(GetTickCount(), 250u);
+    headless::AdvanceClock(1000);
+    EXPECT_EQ(GetTickCount(), 1250u);
+}
+
+TEST_F(Clock, LocalTimeIsACalendarDate) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    EXPECT_GE(now.wYear, 2024);
+    ASSERT_GE(now.wMonth, 1);
+    ASSERT_LE(now.wMonth, 12);
+    EXPECT_LE(now.wHour, 23);
+    EXPECT_LE(now.wMinute, 59);
+    EXPECT_LE(now.wSecond, 59);
+    EXPECT_LE(now.wMilliseconds, 999);
+    using namespace std::chrono;
+    const year_month_day date{year(now.wYear), month(now.wMonth), day(now.wDay)};
+    ASSERT_TRUE(date.ok());
+    EXPECT_EQ(weekday(sys_days(date)).c_encoding(), now.wDayOfWeek);  // 0 is Sunday
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+# What the tests of the real program share, sourced by each of them after `set -u`:
+#
+#   need_tools Xvfb xdotool ...   skips the test (exit 77) when one of the tools is missing
+#   make_work NAME                 $work, a folder of the test's own; removed at the end
+#                                  unless the test failed or set keep=1
+#   start_display                  a virtual X display of the test's own in $DISPLAY
+#   find_window                    prints the program's window once it shows (10 s at most)
+#   fail MESSAGE                   prints the message (after $context when set) and the
+#                                  test's logs, $work/*.err, keeps $work and ends the test
+#
+# At the end every process the test left running in the background is ended: those listed in
+# $helpers (the display, watchers) with SIGTERM, the programs under test with SIGKILL.
+
+helpers=()
+work=
+
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+}
+
+make_work() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+}
+
+cleanup() {
+    local pid
+    for pid in $(jobs -p); do
+        if [[ " ${helpers[*]} " == *" $pid "* ]]; then kill "$pid"; else kill -KILL "$pid"; fi 2>/dev/null
+    done
+    wait 2>/dev/null
+    [ "${keep:-0}" = 1 ] || [ -z "$work" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL${context:+ $context}: $*"
+    local log
+    for log in "$work"/*.err; do
+        [ -s "$log" ] && { echo "--- $(basename "$log")"; cat "$log"; }
+    done
+    keep=1
+    exit 1
+}
+
+# Xvfb picks a free display number itself and writes it to the descriptor it is given.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    local xvfb=$!
+    helpers+=("$xvfb")
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+find_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name '^Globbolino$' 2>/dev/null | head -n1
+}

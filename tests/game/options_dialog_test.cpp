@@ -1,0 +1,217 @@
+// The options dialog: what OK stores, what cancel keeps, and the player's own bubble sets.
+#include <fstream>
+
+#include "dialogs/options_dialog.h"
+#include "dialogs/statistics_dialog.h"
+#include "resources/resource.h"
+#include "tests/game/play_fixture.h"
+
+namespace {
+
+class OptionsDialog : public PlayTest {
+protected:
+    // Opens the options, lets `act` work on the open dialog, then leaves it with `button`.
+    void InOptions(std::function<void(HWND)> act, int button = IDOK) {
+        headless::WhenIdle([act, button] {
+            HWND dialog = GetActiveWindow();
+            act(dialog);
+            SendMessageW(dialog, WM_COMMAND, button, 0);
+        });
+        ShowOptionsDialog(window, IDM_OPTIONS, nullptr, 0);
+    }
+
+    static void Tick(HWND dialog, int id, bool on) {
+        SendDlgItemMessageW(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+
+    static void Choose(HWND dialog, int id, int entry) { SendDlgItemMessageW(dialog, id, CB_SETCURSEL, entry, 0); }
+
+    static std::vector<std::u16string> Entries(HWND dialog, int id) {
+        std::vector<std::u16string> entries;
+        for (int i = 0;; ++i) {
+            WCHAR text[MAX_PATH] = {0};
+            if (SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text)) == CB_ERR) break;
+            entries.push_back(text);
+        }
+        return entries;
+    }
+
+    // A BMP file of that size in \My Documents: a copy of the grey set when it is 100 x 74.
+    void PutBitmap(const std::string& name, int width, int height) {
+        std::ofstream file(root / "My Documents" / name, std::ios::binary);
+        const int rowBytes = (width * 3 + 3) & ~3;
+        const uint32_t dataSize = rowBytes * height;
+        const uint32_t fileSize = 54 + dataSize;
+        auto put = [&file](uint32_t value, int bytes) { file.write(reinterpret_cast<const char*>(&value), bytes); };
+        file.write("BM", 2);
+        put(fileSize, 4);
+        put(0, 4);
+        put(54, 4);
+        put(40, 4);
+        put(width, 4);
+        put(height, 4);
+        put(1, 2);
+        put(24, 2);
+        put(0, 4);
+        put(dataSize, 4);
+        put(2835, 4);
+        put(2835, 4);
+        put(0, 4);
+        put(0, 4);
+        const std::string row(rowBytes, '\x80');
+        for (int y = 0; y < height; ++y) file.write(row.data(), rowBytes);
+    }
+
+    std::vector<uint8_t> FileBytes() const {
+        std::ifstream in(root / "Windows" / "Globbolino.dat", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+}  // namespace
+
+TEST_F(OptionsDialog, OkWithoutChangesStillStoresAndSaves) {
+    options.deferNewGame = 1;
+    StringCchCopyW(options.customSetPath, MAX_PATH, u"\\My Documents\\old.bmp");
+    std::filesystem::remove(root / "Windows" / "Globbolino.dat");
+    InOptions([](HWND) {});
+    EXPECT_EQ(options.deferNewGame, 0);
+    EXPECT_EQ(std::u16string(options.customSetPath), u"\\My Documents\\彩色.bmp") << "the entry shown is stored";
+    EXPECT_EQ(FileBytes().size(), 13312u) << "saved";
+    EXPECT_EQ(options.soundOn, 1);
+    EXPECT_EQ(options.showExplosion, 1);
+}
+
+TEST_F(OptionsDialog, TheDialogShowsTheSettings) {
+    options.soundOn = 0;
+    options.confirmNewGame = 1;
+    options.decimalAverage = 1;
+    options.gameStyle = Shift;
+    std::vector<LRESULT> shown;
+    InOptions([&](HWND dialog) {
+        for (int id : {IDC_SOUND, IDC_CONFIRM_END, IDC_DECIMALS, IDC_EXPLOSIONS, IDC_GUEST_MODE})
+            shown.push_back(SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0));
+        shown.push_back(SendDlgItemMessageW(dialog, IDC_STYLE, CB_GETCURSEL, 0, 0));
+        EXPECT_EQ(Entries(dialog, IDC_STYLE), (std::vector<std::u16string>{u"标准", u"连续", u"移位", u"大挪移"}));
+    }, IDCANCEL);
+    EXPECT_EQ(shown, (std::vector<LRESULT>{BST_UNCHECKED, BST_CHECKED, BST_CHECKED, BST_CHECKED, BST_UNCHECKED, Shift}));
+}
+
+TEST_F(OptionsDialog, CancelKeepsEverything) {
+    Deal({"AAB", "CDB"});
+    const Options before = options;
+    InOptions([](HWND dialog) {
+        Tick(dialog, IDC_SOUND, false);
+        Tick(dialog, IDC_GUEST_MODE, true);
+        Choose(dialog, IDC_STYLE, BigShift);
+        Choose(dialog, IDC_BUBBLE_SET, 1);
+    }, IDCANCEL);
+    EXPECT_EQ(std::memcmp(&options, &before, sizeof before), 0);
+    EXPECT_EQ(gameState.countsForStats, 1);
+}
+
+TEST_F(OptionsDialog, GuestModeStopsTheGameInProgressCountingForGood) {
+    Deal({"AAB", "CDB"});
+    InOptions([](HWND dialog) { Tick(dialog, IDC_GUEST_MODE, true); });
+    EXPECT_EQ(options.guestMode, 1);
+    EXPECT_EQ(gameStatus.guestGame, 1);
+    EXPECT_EQ(gameState.countsForStats, 0);
+    InOptions([](HWND dialog) { Tick(dialog, IDC_GUEST_MODE, false); });
+    EXPECT_EQ(options.guestMode, 0);
+    EXPECT_EQ(gameState.countsForStats, 0) << "a game that stopped counting does not count again";
+    SendMessageW(window, WM_COMMAND, IDM_NEW_GAME, 0);
+    EXPECT_EQ(gameState.countsForStats, 1) << "the next game follows the box";
+}
+
+TEST_F(OptionsDialog, ANewStyleWaitsForTheNextGame) {
+    Deal({"AAB", "CDB"});
+    InOptions([](HWND dialog) { Choose(dialog, IDC_STYLE, BigShift); });
+    EXPECT_EQ(options.gameStyle, BigShift);
+    EXPECT_EQ(gameState.style, Standard) << "the game keeps its style";
+    gameStatus.gameInProgress = 0;
+    InOptions([](HWND dialog) { Choose(dialog, IDC_STYLE, Continuous); });
+    // Without a game the header shows the new style at once: its box holds ink.
+    bool ink = false;
+    for (int x = 112; x < 240 && !ink; ++x)
+        for (int y = 3; y < 18 && !ink; ++y) ink = Pixel(x, y) != RGB(255, 255, 255);
+    EXPECT_TRUE(ink);
+}
+
+TEST_F(OptionsDialog, ANewBubbleSetDropsTheSelection) {
+    Deal({"AAB", "CDB"});
+    TapCellAt(0, 0);
+    headless::AdvanceClock(100);
+    ASSERT_EQ(selectionActive, 1);
+    InOptions([](HWND dialog) { Choose(dialog, IDC_BUBBLE_SET, 1); });
+    EXPECT_EQ(options.bubbleSetIndex, 1);
+    EXPECT_EQ(selectionActive, 0);
+    EXPECT_EQ(scoreBubbleShown, 0);
+    headless::RunUntilIdle();
+    EXPECT_TRUE(ShowsSetArea(CellAt(0, 0).x, CellAt(0, 0).y, 0, 0, 20, 20)) << "repainted in the grey set";
+    BITMAP info{};
+    GetObjectW(bubbleBitmap, sizeof info, &info);
+    EXPECT_EQ(info.bmBitsPixel, 8);
+}
+
+TEST_F(OptionsDialog, TheFolderIsListedWithItsBubbleSetsOnly) {
+    PutBitmap("tiles.bmp", 100, 74);
+    PutBitmap("wide.bmp", 100, 75);
+    PutBitmap("彩色.bmp", 100, 74);
+    PutBitmap("a.b.bmp", 100, 74);
+    PutBitmap(".bmp", 100, 74);
+    std::ofstream(root / "My Documents" / "fake.bmp") << "not a bitmap";
+    std::ofstream(root / "My Documents" / "notes.txt") << "not a bitmap either";
+    StringCchCopyW(options.customSetPath, MAX_PATH, u"\\My Documents\\tiles.bmp");
+    options.bubbleSetIndex = 3;
+    std::vector<std::u16string> entries;
+    LRESULT shown = 0;
+    InOptions([&](HWND dialog) {
+        entries = Entries(dialog, IDC_BUBBLE_SET);
+        shown = SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_GETCURSEL, 0, 0);
+    }, IDCANCEL);
+    EXPECT_EQ(entries, (std::vector<std::u16string>{u"彩色", u"灰度", u".bmp", u"a.b", u"tiles"}));
+    EXPECT_EQ(shown, 3) << "the stored index decides, not the path";
+}
+
+TEST_F(OptionsDialog, AStoredIndexBeyondTheListSelectsNothingAndOkStoresMinusOne) {
+    options.bubbleSetIndex = 7;
+    LRESULT shown = 0;
+    InOptions([&](HWND dialog) { shown = SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_GETCURSEL, 0, 0); });
+    EXPECT_EQ(shown, CB_ERR);
+    EXPECT_EQ(options.bubbleSetIndex, -1);
+    EXPECT_EQ(std::u16string(options.customSetPath), u"\\My Documents\\.bmp");
+}
+
+TEST_F(OptionsDialog, AFileWhosePathWouldNotFitIsNotListed) {
+    const std::string longName = std::string(250, 'x') + ".bmp";  // 14 + 254 units > 259
+    PutBitmap(longName, 100, 74);
+    PutBitmap("short.bmp", 100, 74);
+    std::vector<std::u16string> entries;
+    InOptions([&](HWND dialog) { entries = Entries(dialog, IDC_BUBBLE_SET); }, IDCANCEL);
+    EXPECT_EQ(entries, (std::vector<std::u16string>{u"彩色", u"灰度", u"short"}));
+}
+
+TEST(SplitPaths, GiveFolderNameAndShortExtension) {
+    struct Case {
+        const WCHAR* path;
+        int result;
+        std::u16string directory, name, extension;
+    } cases[] = {
+        {u"\\My Documents\\tiles.bmp", 1, u"\\My Documents", u"tiles.bmp", u"bmp"},
+        {u"\\tiles.bmp", 1, u"\\", u"tiles.bmp", u"bmp"},
+        {u"tiles", 1, u"", u"tiles", u""},
+        {u"a.b.bmp", 1, u"", u"a.b.bmp", u"bmp"},
+        {u"photo.jpeg", 1, u"", u"photo.jpeg", u""},
+        {u".bmp", 1, u"", u".bmp", u"bmp"},
+        {u"", 0, u"", u"", u""},
+        {nullptr, 0, u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        PathParts parts{};
+        EXPECT_EQ(SplitPath(c.path, &parts), c.result);
+        if (!c.result) continue;
+        EXPECT_EQ(std::u16string(parts.directory), c.directory);
+        EXPECT_EQ(std::u16string(parts.name), c.name);
+        EXPECT_EQ(std::u16string(parts.extension), c.extension);
+    }
+}

@@ -1,0 +1,76 @@
+// A game played through taps on the headless device: the main window hands its paints, taps
+// and commands to the game as the shell does.
+#pragma once
+
+#include "engine/end_game.h"
+#include "engine/new_game.h"
+#include "engine/tap.h"
+#include "engine/undo.h"
+#include "persistence/state_file.h"
+#include "resources/resource.h"
+#include "tests/game/screen_fixture.h"
+
+inline LRESULT CALLBACK PlayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT:
+        return PaintMainWindow(window);
+    case WM_LBUTTONDOWN:
+        return HandleBoardTap(window, LOWORD(lParam), HIWORD(lParam));
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDM_NEW_GAME) return NewGameCommand(window);
+        if (LOWORD(wParam) == IDM_UNDO) return UndoMove(window);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+class PlayTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        testWindowProc = PlayWindowProc;
+        LoadState();  // the defaults
+        options.confirmNewGame = 0;
+    }
+
+    // A game on a board of letters, in play and counted.
+    void Deal(const std::vector<std::string>& rows, int32_t style = Standard) {
+        gameState.style = style;
+        continuousLayout = IsContinuousStyle(style);
+        LayBoard(rows);
+        for (int c = 0; c < gameState.columns; ++c)
+            for (int r = 0; r < gameState.rows; ++r) undoBoard.cells[c][r] = {CellAt(c, r).color, CellAt(c, r).present};
+        gameStatus.gameInProgress = 1;
+        gameStatus.guestGame = 0;
+        gameState.countsForStats = 1;
+        CurrentScore() = 0;
+        gameState.moveCount = 0;
+        InvalidateRect(window, nullptr, TRUE);
+        headless::RunUntilIdle();
+    }
+
+    // A tap in the middle of a cell, as the player makes it on the screen.
+    void TapCellAt(int column, int row) {
+        headless::Tap(CellAt(column, row).x + 10, CellAt(column, row).y + 10 + 26);
+        headless::RunUntilIdle();
+    }
+
+    void TapScreen(int x, int y) {
+        headless::Tap(x, y);
+        headless::RunUntilIdle();
+    }
+
+    // The title of the window on top: the dialog or message box that is open.
+    static std::u16string ActiveTitle() {
+        WCHAR title[64] = {0};
+        GetWindowTextW(GetActiveWindow(), title, 64);
+        return title;
+    }
+
+    static std::u16string ControlText(HWND dialog, int id) {
+        WCHAR text[64] = {0};
+        GetDlgItemTextW(dialog, id, text, 64);
+        return text;
+    }
+};

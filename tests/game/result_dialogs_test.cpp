@@ -1,0 +1,125 @@
+// What the result dialogs show, how they close, and the high score they store.
+#include <fstream>
+
+#include "dialogs/dialog_support.h"
+#include "resources/resource.h"
+#include "tests/game/play_fixture.h"
+
+using ResultDialogs = PlayTest;
+
+namespace {
+
+// The texts of a dialog's value lines, read when it opens; then it is closed with `button`.
+std::vector<std::u16string> ValuesShown(HWND window, std::vector<int> ids, int button, HWND* dialogSeen = nullptr) {
+    std::vector<std::u16string> shown;
+    headless::WhenIdle([&shown, ids, button, dialogSeen] {
+        HWND dialog = GetActiveWindow();
+        if (dialogSeen) *dialogSeen = dialog;
+        for (int id : ids) {
+            WCHAR text[32] = {0};
+            shown.push_back(GetDlgItemTextW(dialog, id, text, 32) || GetDlgItem(dialog, id) ? text : u"(none)");
+        }
+        SendMessageW(dialog, WM_COMMAND, button, 0);
+    });
+    FinishGame(window);
+    return shown;
+}
+
+}  // namespace
+
+TEST_F(ResultDialogs, AGameOverShowsScoreBonusTotalAverageAndGames) {
+    struct Case {
+        int32_t style;
+        int32_t decimal;
+        std::vector<std::u16string> shown;
+    } cases[] = {
+        {Standard, 0, {u"210", u"100", u"310", u"250", u"3"}},
+        {Standard, 1, {u"210", u"100", u"310", u"250.00", u"3"}},
+        {Continuous, 0, {u"210", u"(none)", u"(none)", u"250", u"3"}},
+    };
+    for (const Case& c : cases) {
+        options.decimalAverage = c.decimal;
+        Deal({"....."}, c.style);  // cleared: the whole bonus
+        CurrentScore() = 210;
+        styleStats.styles[c.style] = {2, 400, 440, 0, 0, {}};
+        const std::vector<int> lines{IDC_SCORE_GAME, IDC_SCORE_BONUS, IDC_SCORE_TOTAL, IDC_SCORE_AVERAGE,
+                                     IDC_SCORE_GAMES};
+        EXPECT_EQ(ValuesShown(window, lines, IDOK), c.shown) << "style " << c.style;
+    }
+}
+
+TEST_F(ResultDialogs, AGuestGameShowsItsScoreBonusAndTotalOnly) {
+    Deal({"...."}, Shift);
+    gameStatus.guestGame = 1;
+    gameState.countsForStats = 0;
+    CurrentScore() = 42;
+    EXPECT_EQ(ValuesShown(window, {IDC_GUEST_GAME, IDC_GUEST_BONUS, IDC_GUEST_TOTAL}, IDOK),
+              (std::vector<std::u16string>{u"42", u"100", u"142"}));
+    EXPECT_EQ(styleStats.styles[Shift].games, 0u);
+}
+
+TEST_F(ResultDialogs, AveragesAreWholeOrWithTwoDecimals) {
+    struct Case {
+        uint32_t games, total;
+        int32_t decimal;
+        std::u16string shown;
+    } cases[] = {{3, 250, 0, u"83"}, {3, 250, 1, u"83.33"}, {0, 0, 0, u"0"}, {0, 0, 1, u"0.00"}, {1, 7, 1, u"7.00"}};
+    for (const Case& c : cases) {
+        options.decimalAverage = c.decimal;
+        StyleRecord record{};
+        record.games = c.games;
+        record.totalScore = c.total;
+        WCHAR text[32];
+        FormatAverage(text, 32, record);
+        EXPECT_EQ(std::u16string(text), c.shown) << c.games << " games, " << c.total;
+    }
+}
+
+TEST_F(ResultDialogs, ANewHighScoreIsStoredAndSavedWhenItsDialogOpens) {
+    Deal({"ABCDE"}, Shift);
+    CurrentScore() = 900;
+    styleStats.styles[Shift] = {4, 800, 2000, 0, 0, {}};
+    uint32_t savedHighScore = 0;
+    headless::WhenIdle([&] {
+        std::ifstream file(root / "Windows" / "Globbolino.dat", std::ios::binary);
+        file.seekg(12672 + Shift * 40 + 4);
+        file.read(reinterpret_cast<char*>(&savedHighScore), 4);
+        SendMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0);
+    });
+    FinishGame(window);
+    EXPECT_EQ(savedHighScore, 900u) << "in the file while the dialog is still open";
+    EXPECT_EQ(styleStats.styles[Shift].highScore, 900u);
+}
+
+TEST_F(ResultDialogs, OnlyTheGuestDialogClosesOnCancel) {
+    struct Case {
+        bool guest;
+        bool closesOnCancel;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        Deal({"ABCDE"});
+        gameStatus.guestGame = c.guest;
+        gameState.countsForStats = !c.guest;
+        bool openAfterCancel = false;
+        headless::WhenIdle([&] {
+            HWND dialog = GetActiveWindow();
+            SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            SendMessageW(dialog, WM_COMMAND, 0, 0);
+            openAfterCancel = IsWindowVisible(dialog) && GetActiveWindow() == dialog;
+            if (openAfterCancel) SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        FinishGame(window);
+        EXPECT_EQ(openAfterCancel, !c.closesOnCancel) << (c.guest ? "guest" : "counted");
+        EXPECT_EQ(gameStatus.gameInProgress, 0) << "closed with 0: no new game";
+    }
+}
+
+TEST_F(ResultDialogs, AGameThatDidNotCountShowsAnAverageOfNothing) {
+    Deal({"ABCDE"});
+    gameStatus.guestGame = 0;
+    gameState.countsForStats = 0;  // a state file may hold this
+    styleStats.styles[Standard] = {0, 100, 0, 0, 0, {}};
+    CurrentScore() = 50;
+    EXPECT_EQ(ValuesShown(window, {IDC_SCORE_GAME, IDC_SCORE_AVERAGE, IDC_SCORE_GAMES}, IDOK),
+              (std::vector<std::u16string>{u"50", u"0", u"0"}));
+}
