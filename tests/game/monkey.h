@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/game_state.h"
+#include "resources/resource.h"
 
 namespace monkey {
 
@@ -20,7 +21,7 @@ struct MonkeyRun {
     int columns, rows, continuousRows;  // the grid of a new game on this screen
 };
 
-constexpr int kUndoButton = 106;
+constexpr int kUndoButton = IDM_UNDO;
 
 inline int32_t PopValue(int32_t count) { return count * (count - 1); }
 

@@ -5,19 +5,20 @@
 
 #include "device/headless.h"
 #include "engine/new_game.h"
+#include "resources/resource.h"
 #include "shell/handles.h"
 
 namespace monkey {
 
 namespace {
 
-constexpr int kBarHeight = 26;
+constexpr int kBarHeight = headless::kBarHeight;
 constexpr int kOkWidth = 34;  // the navigation bar's "ok" at its right end
 constexpr int kListEntryHeight = 18;
-constexpr int kGameMenu = 112, kInfoMenu = 114;
-constexpr int kStyleList = 1046, kBubbleSetList = 1048, kResetButton = 1061;
-constexpr int kCheckBoxes[] = {1041, 1043, 1047, 1049, 1044};
-constexpr int kNewGameButtons[] = {1001, 1011, 1081};
+constexpr int kGameMenu = IDM_GAME_MENU, kInfoMenu = IDM_INFO_MENU;
+constexpr int kStyleList = IDC_STYLE, kBubbleSetList = IDC_BUBBLE_SET, kResetButton = IDC_RESET;
+constexpr int kCheckBoxes[] = {IDC_SOUND, IDC_CONFIRM_END, IDC_DECIMALS, IDC_EXPLOSIONS, IDC_GUEST_MODE};
+constexpr int kNewGameButtons[] = {IDC_SCORE_NEW_GAME, IDC_HIGH_SCORE_NEW_GAME, IDC_GUEST_NEW_GAME};
 
 Shown Classify(HWND active) {
     if (active == mainWnd) return Shown::Main;
@@ -104,7 +105,7 @@ void TapMaker::MainWindowTap(Tap& next) {
         const bool gameMenu = r.left == headless::MenuBarButton(kGameMenu).left;
         const bool first = gameMenu ? Chance(30) : Chance(60);
         next.kind = Tap::MenuItem;
-        next.id = gameMenu ? (first ? 101 : 104) : (first ? 107 : 103);
+        next.id = gameMenu ? (first ? IDM_NEW_GAME : IDM_OPTIONS) : (first ? IDM_STATISTICS : IDM_ABOUT);
         next.x = r.left + 1 + Roll(std::max<int>(1, r.right - r.left - 2));
         next.y = r.top + (first ? 1 : 28) + Roll(20);
         return;
