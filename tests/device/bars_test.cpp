@@ -45,7 +45,7 @@ protected:
 }  // namespace
 
 TEST_F(Bars, AMenuOpensUpwardsAndAnItemSendsItsCommand) {
-    EXPECT_EQ(CommandBar_Height(menuBar), 26);
+    EXPECT_EQ(CommandBar_Height(menuBar), headless::kBarHeight);
     EXPECT_EQ(CommandBar_Height(owner), 0);
     const RECT info = headless::MenuBarButton(IDM_INFO_MENU);
     ASSERT_EQ(info.top, 294);
@@ -87,7 +87,7 @@ TEST_F(Bars, TheNavigationBarAsksTheActiveWindowForHelpAndShowsOkForDialogsThatH
     ASSERT_TRUE(SHInitDialog(&setUp));
     RECT rect;
     GetWindowRect(owner, &rect);
-    EXPECT_EQ(rect.top, 26);
+    EXPECT_EQ(rect.top, headless::kBarHeight);
     EXPECT_EQ(rect.bottom, 294) << "full screen between the bars";
     TapAndRun(228, 13);
     EXPECT_EQ(heard, (std::vector<std::string>{"command 1"})) << "the ok";

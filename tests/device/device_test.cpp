@@ -85,7 +85,7 @@ TEST_F(DeviceSettingsTest, TheInputPanelIsDownAndTheDesktopLiesBelowTheNavigatio
     ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0));
     EXPECT_EQ(sip.fdwFlags & SIPF_ON, 0u);
     EXPECT_EQ(sip.rcVisibleDesktop.left, 0);
-    EXPECT_EQ(sip.rcVisibleDesktop.top, 26);
+    EXPECT_EQ(sip.rcVisibleDesktop.top, headless::kBarHeight);
     EXPECT_EQ(sip.rcVisibleDesktop.right, 240);
     EXPECT_EQ(sip.rcVisibleDesktop.bottom, 320);
     sip.cbSize = 12;

@@ -170,9 +170,9 @@ TEST_F(DialogTest, InitDialogComesFirstAndTheControlsStandWhereTheTemplateSays) 
         atOpen = seen;
         EXPECT_EQ(TitleOf(dialog), u"Settings");
         EXPECT_EQ(ScreenRect(dialog).left, 0);
-        EXPECT_EQ(ScreenRect(dialog).top, 26);
+        EXPECT_EQ(ScreenRect(dialog).top, headless::kBarHeight);
         EXPECT_EQ(ScreenRect(dialog).right, 120 * 7 / 4);
-        EXPECT_EQ(ScreenRect(dialog).bottom, 26 + 100 * 14 / 8);
+        EXPECT_EQ(ScreenRect(dialog).bottom, headless::kBarHeight + 100 * 14 / 8);
         struct Control {
             int id;
             int x, y, cx, cy;  // dialog units
@@ -184,7 +184,7 @@ TEST_F(DialogTest, InitDialogComesFirstAndTheControlsStandWhereTheTemplateSays) 
             ASSERT_NE(control, nullptr) << c.id;
             const RECT r = ScreenRect(control);
             EXPECT_EQ(r.left, c.x * 7 / 4) << c.id;
-            EXPECT_EQ(r.top, 26 + c.y * 14 / 8) << c.id;
+            EXPECT_EQ(r.top, headless::kBarHeight + c.y * 14 / 8) << c.id;
             EXPECT_EQ(r.right - r.left, c.cx * 7 / 4) << c.id;
             EXPECT_EQ(r.bottom - r.top, c.cy * 14 / 8) << c.id;
             EXPECT_EQ(TextOf(dialog, c.id), c.text) << c.id;
@@ -223,16 +223,16 @@ TEST_F(DialogTest, TheProgramsTemplatesFitBetweenTheBars) {
         headless::WhenIdle([&] {
             HWND dialog = GetActiveWindow();
             const RECT area = ScreenRect(dialog);
-            EXPECT_EQ(area.top, 26) << id;
+            EXPECT_EQ(area.top, headless::kBarHeight) << id;
             EXPECT_LE(area.right, 240) << id;
             EXPECT_LE(area.bottom, 294) << id;
             // Pictures take their bitmap's size; a drop-down list is one row high until it opens.
             for (const StoredControl& c : StoredControls(id)) {
                 if ((c.style & 0x1F) == SS_BITMAP && c.isStatic) continue;
-                RECT r{c.x * 7 / 4, 26 + c.y * 14 / 8, (c.x + c.cx) * 7 / 4, 26 + (c.y + c.cy) * 14 / 8};
+                RECT r{c.x * 7 / 4, headless::kBarHeight + c.y * 14 / 8, (c.x + c.cx) * 7 / 4, headless::kBarHeight + (c.y + c.cy) * 14 / 8};
                 if (c.id != 0xFFFF) r = ScreenRect(GetDlgItem(dialog, c.id));
                 EXPECT_EQ(r.left, c.x * 7 / 4) << id << " control " << c.id;
-                EXPECT_EQ(r.top, 26 + c.y * 14 / 8) << id << " control " << c.id;
+                EXPECT_EQ(r.top, headless::kBarHeight + c.y * 14 / 8) << id << " control " << c.id;
                 EXPECT_GE(r.left, 0) << id << " control " << c.id;
                 EXPECT_LE(r.bottom, 294) << id << " control " << c.id;
                 // A left-aligned text may reach past the screen's edge: the short numbers of the
@@ -391,7 +391,7 @@ TEST_F(DialogTest, APictureTakesItsBitmapsSizeAndAMissingOneShowsNothing) {
         HWND picture = GetDlgItem(dialog, 30);
         const RECT r = ScreenRect(picture);
         EXPECT_EQ(r.left, 7);
-        EXPECT_EQ(r.top, 26 + 14);
+        EXPECT_EQ(r.top, headless::kBarHeight + 14);
         EXPECT_EQ(r.right - r.left, size.bmWidth);
         EXPECT_EQ(r.bottom - r.top, size.bmHeight);
         for (POINT at : {POINT{5, 5}, POINT{size.bmWidth - 3, size.bmHeight - 3}})

@@ -94,7 +94,7 @@ TEST_F(WindowTest, CreationHandsOutCreateInsideTheCallAndPlacesTheWindowBelowThe
     RECT rect;
     GetWindowRect(window, &rect);
     EXPECT_EQ(rect.left, 0);
-    EXPECT_EQ(rect.top, 26);
+    EXPECT_EQ(rect.top, headless::kBarHeight);
     GetClientRect(window, &rect);
     EXPECT_EQ(rect.right, 240);
     EXPECT_EQ(rect.bottom, 268);
@@ -241,7 +241,7 @@ TEST_F(WindowTest, ATapReachesTheWindowUnderItInClientCoordinates) {
 
 TEST_F(WindowTest, ActivationMovesToTheOwnerWhenAnOwnedWindowGoes) {
     HWND main = MakeWindow();
-    HWND dialog = CreateWindowExW(0, u"Recorder", u"Dialog", WS_VISIBLE, 0, 26, 240, 268, main, nullptr, nullptr,
+    HWND dialog = CreateWindowExW(0, u"Recorder", u"Dialog", WS_VISIBLE, 0, headless::kBarHeight, 240, 268, main, nullptr, nullptr,
                                   nullptr);
     EXPECT_EQ(GetActiveWindow(), dialog);
     heard.clear();
@@ -253,7 +253,7 @@ TEST_F(WindowTest, ActivationMovesToTheOwnerWhenAnOwnedWindowGoes) {
 TEST_F(WindowTest, TheScreenShowsTheWindowBelowTheNavigationBar) {
     HWND window = MakeWindow();
     headless::RunUntilIdle();
-    EXPECT_EQ(headless::ScreenPixel(0, 26), kBlack);     // the paint's mark at the client origin
+    EXPECT_EQ(headless::ScreenPixel(0, headless::kBarHeight), kBlack);     // the paint's mark at the client origin
     EXPECT_EQ(headless::ScreenPixel(120, 150), kGrey);   // erased client area
     EXPECT_NE(headless::ScreenPixel(120, 10), kGrey);    // navigation bar
     EXPECT_EQ(headless::ScreenPixel(120, 300), kWhite);  // below the window: nothing yet

@@ -52,7 +52,7 @@ protected:
 
     // A tap in the middle of a cell, as the player makes it on the screen.
     void TapCellAt(int column, int row) {
-        headless::Tap(CellAt(column, row).x + 10, CellAt(column, row).y + 10 + 26);
+        headless::Tap(CellAt(column, row).x + 10, CellAt(column, row).y + 10 + headless::kBarHeight);
         headless::RunUntilIdle();
     }
 
