@@ -30,6 +30,8 @@ constexpr int kBackSurfaceSize = 320;
 constexpr int kNoWindowClass = 1;
 constexpr int kNoMainWindow = 16;
 constexpr DWORD kShellValue = 2;
+// The menu bar across the bottom of the screen, which the main window leaves room for.
+constexpr int kMenuBarHeight = 26;
 
 HBITMAP backBitmap;
 HGDIOBJ backSurfacePrevious;
@@ -152,11 +154,11 @@ const MessageEntry messageHandlers[] = {
     {WM_PAINT, OnPaint},
     {WM_SIZE, Ignore},  // the board is laid out once, for the window the game was dealt in
     {WM_SETTINGCHANGE, OnSettingChange},
-    {0x03FF, Ignore},
+    {WM_PLATFORM_NOTICE, Ignore},
     {WM_ACTIVATE, OnActivate},
     {WM_LBUTTONDOWN, OnStylusDown},
     {WM_HELP, OnHelp},
-    {0x040A, Ignore},
+    {WM_PLATFORM_USER_NOTICE, Ignore},
 };
 
 }  // namespace
@@ -192,7 +194,7 @@ HWND CreateMainWindow(HINSTANCE instance, int showCommand) {
     // The window leaves room for the menu bar below it, unless the input panel is up.
     const int height = (sip.fdwFlags & SIPF_ON)
                            ? (desktop.bottom - desktop.top) + (sip.rcSipRect.bottom - sip.rcSipRect.top)
-                           : (desktop.bottom - desktop.top) - 26;
+                           : (desktop.bottom - desktop.top) - kMenuBarHeight;
     HWND window = CreateWindowExW(0, kClassName, kTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
                                   nullptr, nullptr, instance, nullptr);
     if (!IsWindow(window)) return nullptr;
