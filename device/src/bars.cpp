@@ -336,7 +336,7 @@ void ResetBars() { State() = BarsState{}; }
 
 }  // namespace device
 
-BOOL SHSipInfo(UINT action, UINT param, void* info, UINT winIni) {
+BOOL SHSipInfo(UINT action, UINT /*param*/, void* info, UINT /*winIni*/) {
     if (action != SPI_GETSIPINFO || !info) return FALSE;
     auto* sip = static_cast<SIPINFO*>(info);
     if (sip->cbSize != sizeof(SIPINFO)) return FALSE;

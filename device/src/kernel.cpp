@@ -413,8 +413,8 @@ void SetLastError(DWORD error) { lastError = error; }
 // Files
 // ---------------------------------------------------------------------------------------------
 
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security, DWORD disposition,
-                   DWORD flags, HANDLE templateFile) {
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* /*security*/, DWORD disposition,
+                   DWORD flags, HANDLE /*templateFile*/) {
     const HostFile file = Resolve(path);
     if (file.error != ERROR_SUCCESS) return Fail(file.error, INVALID_HANDLE_VALUE);
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING)
@@ -619,7 +619,7 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags) {
     return TRUE;
 }
 
-BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES* security) {
+BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES* /*security*/) {
     const HostFile folder = Resolve(path);
     if (folder.error != ERROR_SUCCESS) return Fail(folder.error, FALSE);
     if (mkdir(folder.path.c_str(), 0755) != 0) {

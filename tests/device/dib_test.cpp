@@ -61,7 +61,7 @@ struct Format {
     int header = 40;
     uint32_t compression = kRgb;
     bool topDown = false;
-    std::string palette = {};
+    std::string_view palette = {};  // a view: GCC 12 misreads an omitted string member of a designated initializer
     std::array<uint32_t, 3> masks{};  // red, green, blue, with BI_BITFIELDS
 };
 

@@ -109,7 +109,7 @@ TEST(ProgramResources, MenuBarData) {
     EXPECT_TRUE(std::equal(std::begin(words), std::end(words), std::begin(expected)));
 
     // The same resource by "#number" names, for the name and for the type.
-    const std::u16string byNumber = u"#" + Number(IDR_MENU_BAR);
+    const std::u16string byNumber = std::u16string(u"#") + Number(IDR_MENU_BAR);
     EXPECT_EQ(FindResourceW(nullptr, byNumber.c_str(), RT_RCDATA), resource);
     EXPECT_EQ(FindResourceW(program, byNumber.c_str(), u"#10"), resource);
 }

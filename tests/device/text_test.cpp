@@ -80,8 +80,10 @@ bool Inside(const RECT& inner, const RECT& outer) {
 }
 
 std::string Describe(const RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") - (" + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
+    std::string text = "(";
+    for (const auto& [value, after] : {std::pair{r.left, ", "}, {r.top, ") - ("}, {r.right, ", "}, {r.bottom, ")"}})
+        text += std::to_string(value) + after;
+    return text;
 }
 
 SIZE ExtentOf(HDC dc, std::u16string_view text) {
