@@ -53,8 +53,8 @@ std::vector<std::u16string> ProgramsStarted();
 // The calls the shell only noted since Start: "ordinal 9", "ordinal 21 with 2".
 const std::vector<std::string>& OrdinalCalls();
 
-// Where the button of a menu bar with that command is on the screen (112 and 114 open the
-// Game and Info menus, 106 is Undo); an empty rectangle without one.
+// Where the button of a menu bar with that command is on the screen (a button that drops a
+// pop-up down, or one the program added, such as its Undo); an empty rectangle without one.
 RECT MenuBarButton(UINT command);
 bool MenuBarButtonEnabled(UINT command);
 
