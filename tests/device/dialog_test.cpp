@@ -139,7 +139,10 @@ protected:
         ownerPaints.clear();
     }
 
-    void TearDown() override { handler = nullptr; }
+    void TearDown() override {
+        handler = nullptr;
+        DeviceTest::TearDown();
+    }
 
     INT_PTR Run(const TemplateWriter& writer, LPARAM param = 0) {
         return DialogBoxIndirectParamW(nullptr, writer.Get(), owner, RecordingProc, param);
