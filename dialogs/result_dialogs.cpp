@@ -26,7 +26,7 @@ StyleRecord& PlayedStyle() { return styleStats.styles[gameState.style]; }
 
 // The continuous styles' templates have no bonus and total lines: only the lines present show.
 void FillScoreLines(HWND dialog, const ResultLines& lines) {
-    SetDlgItemNumber(dialog, lines.gameScore, CurrentScore() - endBonus);
+    SetDlgItemNumber(dialog, lines.gameScore, WrappingAdd(CurrentScore(), -endBonus));
     SetDlgItemNumber(dialog, lines.bonus, endBonus);
     SetDlgItemNumber(dialog, lines.total, CurrentScore());
 }

@@ -90,7 +90,7 @@ void ScoreGameEnd(int abandoned) {
     const int remaining = RemainingBubbles();
     if (remaining < kBonusBelow) {
         endBonus = (kBonusBelow - remaining) * kBonusPerBubble;
-        CurrentScore() += endBonus;
+        CurrentScore() = WrappingAdd(CurrentScore(), endBonus);
     }
     StyleRecord& record = styleStats.styles[gameState.style];
     const uint32_t score = static_cast<uint32_t>(CurrentScore());

@@ -163,6 +163,12 @@ inline int32_t& endBonus = runtime.endBonus;
 // The current score.
 inline int32_t& CurrentScore() { return gameState.scores[gameStatus.scoreSlot]; }
 
+// Scores and move counts are 32-bit words of the state file, and a file may hold any value:
+// sums on them wrap around as the stored words do, never overflowing a signed number.
+inline int32_t WrappingAdd(int32_t value, int32_t change) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(change));
+}
+
 inline Cell& CellAt(int column, int row) { return board.cells[column][row]; }
 
 inline bool IsContinuousStyle(int32_t style) { return style == Continuous || style == BigShift; }

@@ -32,7 +32,7 @@ void Pop(HDC surface, int32_t color) {
     CollapseBoard(surface);
     AddPopScore();
     DrawScoreHeader(mainWnd, surface);
-    ++gameState.moveCount;
+    gameState.moveCount = WrappingAdd(gameState.moveCount, 1);
     undoAvailable = 1;
     EnableUndoCommand(1);
     SaveState();
@@ -113,7 +113,7 @@ void RemoveSelected(HDC surface) {
 
 void AddPopScore() {
     const int32_t points = PopValue(selectedCount);
-    CurrentScore() += points;
+    CurrentScore() = WrappingAdd(CurrentScore(), points);
     StyleRecord& record = styleStats.styles[gameState.style];
     if (static_cast<uint32_t>(points) > record.bestMove) record.bestMove = static_cast<uint32_t>(points);
 }

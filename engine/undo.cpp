@@ -16,7 +16,7 @@ LRESULT UndoMove(HWND window) {
         HideScoreBubble(surface);
         ReleaseDC(window, surface);
     }
-    --gameState.moveCount;
+    gameState.moveCount = WrappingAdd(gameState.moveCount, -1);
     selectionValue = 0;
     CurrentScore() = scoreBeforeMove;
     for (int c = 0; c < gameState.columns; ++c) {
