@@ -4,6 +4,7 @@
 #include "dialogs/dialog_support.h"
 #include "resources/resource.h"
 #include "tests/game/play_fixture.h"
+#include "tests/game/player_taps.h"
 
 using ResultDialogs = PlayTest;
 
@@ -122,4 +123,38 @@ TEST_F(ResultDialogs, AGameThatDidNotCountShowsAnAverageOfNothing) {
     CurrentScore() = 50;
     EXPECT_EQ(ValuesShown(window, {IDC_SCORE_GAME, IDC_SCORE_AVERAGE, IDC_SCORE_GAMES}, IDOK),
               (std::vector<std::u16string>{u"50", u"0", u"0"}));
+}
+
+TEST_F(ResultDialogs, TheLastPopOpensTheResultWhoseHelpOpensTheGamesTopic) {
+    struct Case {
+        const char* name;
+        int32_t style;
+        bool guest;
+        uint32_t highScore;
+        std::u16string title;
+    } cases[] = {
+        {"counted", Standard, false, 1000, u"您的得分"},
+        {"a new high score", Shift, false, 0, u"高分"},
+        {"guest", Standard, true, 0, u"游戏结束"},
+    };
+    for (const Case& c : cases) {
+        Deal({"AAB"}, c.style);
+        gameStatus.guestGame = c.guest;
+        gameState.countsForStats = !c.guest;
+        styleStats.styles[c.style].highScore = c.highScore;
+        std::u16string title, topic;
+        headless::WhenIdle([&] {
+            title = ActiveTitle();
+            player::TapHelp();
+        });
+        headless::WhenIdle([&] {
+            if (!headless::ProgramsStarted().empty()) topic = headless::ProgramsStarted().back();
+            player::TapOk();
+        });
+        TapCellAt(0, 0);
+        TapCellAt(0, 0);  // the pop that leaves no move
+        EXPECT_EQ(title, c.title) << c.name;
+        EXPECT_EQ(topic, u"peghelp.exe file:globbolino.htm") << c.name;
+        EXPECT_EQ(GetActiveWindow(), window) << c.name << ": ok closes it";
+    }
 }
