@@ -1,10 +1,12 @@
 // The options dialog: what OK stores, what cancel keeps, and the player's own bubble sets.
+#include <cstddef>
 #include <fstream>
 
 #include "dialogs/options_dialog.h"
 #include "dialogs/statistics_dialog.h"
 #include "resources/resource.h"
 #include "tests/game/play_fixture.h"
+#include "tests/game/player_taps.h"
 
 namespace {
 
@@ -80,6 +82,53 @@ TEST_F(OptionsDialog, OkWithoutChangesStillStoresAndSaves) {
     EXPECT_EQ(FileBytes().size(), 13312u) << "saved";
     EXPECT_EQ(options.soundOn, 1);
     EXPECT_EQ(options.showExplosion, 1);
+}
+
+TEST_F(OptionsDialog, EachTickShowsAndChangesItsOwnOptionAndTheFileKeepsIt) {
+    struct Case {
+        int box;
+        size_t word;  // the option's place in the record
+        std::string name;
+    } cases[] = {
+        {IDC_SOUND, offsetof(Options, soundOn), "soundOn"},
+        {IDC_CONFIRM_END, offsetof(Options, confirmNewGame), "confirmNewGame"},
+        {IDC_DECIMALS, offsetof(Options, decimalAverage), "decimalAverage"},
+        {IDC_EXPLOSIONS, offsetof(Options, showExplosion), "showExplosion"},
+        {IDC_GUEST_MODE, offsetof(Options, guestMode), "guestMode"},
+    };
+    auto nameOf = [&cases](size_t at) {
+        for (const Case& c : cases)
+            if (c.word == at) return c.name;
+        return "word " + std::to_string(at / sizeof(int32_t));
+    };
+    auto word = [](const Options& record, size_t at) {
+        int32_t value = 0;
+        std::memcpy(&value, reinterpret_cast<const char*>(&record) + at, sizeof value);
+        return value;
+    };
+    InOptions([](HWND) {});  // what any OK stores besides the ticks
+    for (const Case& c : cases) {
+        const Options before = options;
+        std::string shown, expected;
+        headless::WhenIdle([&] {
+            for (const Case& box : cases) {
+                shown += SendDlgItemMessageW(GetActiveWindow(), box.box, BM_GETCHECK, 0, 0) == BST_CHECKED ? '1' : '0';
+                expected += word(before, box.word) ? '1' : '0';
+            }
+            player::TapControl(GetActiveWindow(), c.box);
+        });
+        headless::WhenIdle([] { player::TapOk(); });
+        ShowOptionsDialog(window, IDM_OPTIONS, nullptr, 0);
+        EXPECT_EQ(shown, expected) << "the ticks on opening before tapping " << c.name << "'s box";
+        std::vector<std::string> changed;
+        for (size_t at = 0; at < offsetof(Options, customSetPath); at += sizeof(int32_t))
+            if (word(options, at) != word(before, at)) changed.push_back(nameOf(at));
+        EXPECT_EQ(changed, std::vector<std::string>{c.name}) << "the options " << c.name << "'s box changed";
+        const std::vector<uint8_t> file = FileBytes();
+        ASSERT_EQ(file.size(), kStateFileSize);
+        const size_t saved = kStateFileSize - sizeof styleStats - sizeof options;
+        EXPECT_EQ(std::memcmp(file.data() + saved, &options, sizeof options), 0) << c.name << ": saved";
+    }
 }
 
 TEST_F(OptionsDialog, TheDialogShowsTheSettings) {
