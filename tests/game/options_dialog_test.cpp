@@ -64,6 +64,9 @@ protected:
         for (int y = 0; y < height; ++y) file.write(row.data(), rowBytes);
     }
 
+    // Where the state file holds the options: just before the statistics, which end it.
+    static constexpr size_t kOptionsInFile = kStateFileSize - sizeof(StyleStats) - sizeof(Options);
+
     std::vector<uint8_t> FileBytes() const {
         std::ifstream in(root / "Windows" / "Globbolino.dat", std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -126,8 +129,25 @@ TEST_F(OptionsDialog, EachTickShowsAndChangesItsOwnOptionAndTheFileKeepsIt) {
         EXPECT_EQ(changed, std::vector<std::string>{c.name}) << "the options " << c.name << "'s box changed";
         const std::vector<uint8_t> file = FileBytes();
         ASSERT_EQ(file.size(), kStateFileSize);
-        const size_t saved = kStateFileSize - sizeof styleStats - sizeof options;
-        EXPECT_EQ(std::memcmp(file.data() + saved, &options, sizeof options), 0) << c.name << ": saved";
+        EXPECT_EQ(std::memcmp(file.data() + kOptionsInFile, &options, sizeof options), 0) << c.name << ": saved";
+    }
+}
+
+TEST_F(OptionsDialog, EachEntryOfTheStyleListIsTheStyleOfTheNextGame) {
+    options.gameStyle = BigShift;
+    for (int32_t style : {Standard, Continuous, Shift, BigShift}) {
+        headless::WhenIdle([] { player::TapControl(GetActiveWindow(), IDC_STYLE); });
+        headless::WhenIdle([style] { player::TapListEntry(GetActiveWindow(), IDC_STYLE, style); });
+        headless::WhenIdle([] { player::TapOk(); });
+        ShowOptionsDialog(window, IDM_OPTIONS, nullptr, 0);
+        EXPECT_EQ(options.gameStyle, style);
+        SendMessageW(window, WM_COMMAND, IDM_NEW_GAME, 0);
+        EXPECT_EQ(gameState.style, style) << "the next game";
+        const std::vector<uint8_t> file = FileBytes();
+        ASSERT_EQ(file.size(), kStateFileSize);
+        int32_t saved = -1;
+        std::memcpy(&saved, file.data() + kOptionsInFile + offsetof(Options, gameStyle), sizeof saved);
+        EXPECT_EQ(saved, style) << "saved";
     }
 }
 

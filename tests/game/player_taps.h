@@ -26,6 +26,16 @@ inline void TapControl(HWND dialog, int id) {
     TapMiddleOf(control);
 }
 
+// The list a tap on a drop-down box opens holds its entries below a pixel of frame, each as high
+// as the closed box.
+inline void TapListEntry(HWND dialog, int id, int entry) {
+    RECT box{}, list{};
+    GetWindowRect(GetDlgItem(dialog, id), &box);
+    GetWindowRect(FindWindowW(u"DropDownList", nullptr), &list);
+    const int row = box.bottom - box.top;
+    headless::Tap((list.left + list.right) / 2, list.top + 1 + row * entry + row / 2);
+}
+
 // The navigation bar ends on the right with a dialog's 34-pixel "ok", and left of it (or at the
 // end, for a window without one) the 26-pixel help button.
 inline int ScreenWidth() {
