@@ -1,10 +1,12 @@
 // The options dialog: what OK stores, what cancel keeps, and the player's own bubble sets.
+#include <cstddef>
 #include <fstream>
 
 #include "dialogs/options_dialog.h"
 #include "dialogs/statistics_dialog.h"
 #include "resources/resource.h"
 #include "tests/game/play_fixture.h"
+#include "tests/game/player_taps.h"
 
 namespace {
 
@@ -62,6 +64,9 @@ protected:
         for (int y = 0; y < height; ++y) file.write(row.data(), rowBytes);
     }
 
+    // Where the state file holds the options: just before the statistics, which end it.
+    static constexpr size_t kOptionsInFile = kStateFileSize - sizeof(StyleStats) - sizeof(Options);
+
     std::vector<uint8_t> FileBytes() const {
         std::ifstream in(root / "Windows" / "Globbolino.dat", std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -80,6 +85,70 @@ TEST_F(OptionsDialog, OkWithoutChangesStillStoresAndSaves) {
     EXPECT_EQ(FileBytes().size(), 13312u) << "saved";
     EXPECT_EQ(options.soundOn, 1);
     EXPECT_EQ(options.showExplosion, 1);
+}
+
+TEST_F(OptionsDialog, EachTickShowsAndChangesItsOwnOptionAndTheFileKeepsIt) {
+    struct Case {
+        int box;
+        size_t word;  // the option's place in the record
+        std::string name;
+    } cases[] = {
+        {IDC_SOUND, offsetof(Options, soundOn), "soundOn"},
+        {IDC_CONFIRM_END, offsetof(Options, confirmNewGame), "confirmNewGame"},
+        {IDC_DECIMALS, offsetof(Options, decimalAverage), "decimalAverage"},
+        {IDC_EXPLOSIONS, offsetof(Options, showExplosion), "showExplosion"},
+        {IDC_GUEST_MODE, offsetof(Options, guestMode), "guestMode"},
+    };
+    auto nameOf = [&cases](size_t at) {
+        for (const Case& c : cases)
+            if (c.word == at) return c.name;
+        return "word " + std::to_string(at / sizeof(int32_t));
+    };
+    auto word = [](const Options& record, size_t at) {
+        int32_t value = 0;
+        std::memcpy(&value, reinterpret_cast<const char*>(&record) + at, sizeof value);
+        return value;
+    };
+    InOptions([](HWND) {});  // what any OK stores besides the ticks
+    for (const Case& c : cases) {
+        const Options before = options;
+        std::string shown, expected;
+        headless::WhenIdle([&] {
+            for (const Case& box : cases) {
+                shown += SendDlgItemMessageW(GetActiveWindow(), box.box, BM_GETCHECK, 0, 0) == BST_CHECKED ? '1' : '0';
+                expected += word(before, box.word) ? '1' : '0';
+            }
+            player::TapControl(GetActiveWindow(), c.box);
+        });
+        headless::WhenIdle([] { player::TapOk(); });
+        ShowOptionsDialog(window, IDM_OPTIONS, nullptr, 0);
+        EXPECT_EQ(shown, expected) << "the ticks on opening before tapping " << c.name << "'s box";
+        std::vector<std::string> changed;
+        for (size_t at = 0; at < offsetof(Options, customSetPath); at += sizeof(int32_t))
+            if (word(options, at) != word(before, at)) changed.push_back(nameOf(at));
+        EXPECT_EQ(changed, std::vector<std::string>{c.name}) << "the options " << c.name << "'s box changed";
+        const std::vector<uint8_t> file = FileBytes();
+        ASSERT_EQ(file.size(), kStateFileSize);
+        EXPECT_EQ(std::memcmp(file.data() + kOptionsInFile, &options, sizeof options), 0) << c.name << ": saved";
+    }
+}
+
+TEST_F(OptionsDialog, EachEntryOfTheStyleListIsTheStyleOfTheNextGame) {
+    options.gameStyle = BigShift;
+    for (int32_t style : {Standard, Continuous, Shift, BigShift}) {
+        headless::WhenIdle([] { player::TapControl(GetActiveWindow(), IDC_STYLE); });
+        headless::WhenIdle([style] { player::TapListEntry(GetActiveWindow(), IDC_STYLE, style); });
+        headless::WhenIdle([] { player::TapOk(); });
+        ShowOptionsDialog(window, IDM_OPTIONS, nullptr, 0);
+        EXPECT_EQ(options.gameStyle, style);
+        SendMessageW(window, WM_COMMAND, IDM_NEW_GAME, 0);
+        EXPECT_EQ(gameState.style, style) << "the next game";
+        const std::vector<uint8_t> file = FileBytes();
+        ASSERT_EQ(file.size(), kStateFileSize);
+        int32_t saved = -1;
+        std::memcpy(&saved, file.data() + kOptionsInFile + offsetof(Options, gameStyle), sizeof saved);
+        EXPECT_EQ(saved, style) << "saved";
+    }
 }
 
 TEST_F(OptionsDialog, TheDialogShowsTheSettings) {

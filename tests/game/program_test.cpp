@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "shell/main_window.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/player_taps.h"
 
 namespace {
 
@@ -62,11 +63,6 @@ protected:
     }
 
     static void TapCell(int column, int row) { headless::Tap(CellAt(column, row).x + 10, CellAt(column, row).y + 36); }
-
-    static void TapButton(UINT command) {
-        const RECT button = headless::MenuBarButton(command);
-        headless::Tap((button.left + button.right) / 2, (button.top + button.bottom) / 2);
-    }
 
     std::vector<std::string> FirstOrdinalCalls(size_t count) const {
         const auto& calls = headless::OrdinalCalls();
@@ -126,13 +122,13 @@ TEST_F(Program, APopTurnsUndoOnAndTheUndoButtonTakesItBack) {
     headless::WhenIdle([] {
         EXPECT_EQ(CurrentScore(), 2);
         EXPECT_TRUE(headless::MenuBarButtonEnabled(IDM_UNDO));
-        TapButton(IDM_UNDO);
+        player::TapMenuButton(IDM_UNDO);
     });
     headless::WhenIdle([] {
         EXPECT_EQ(CurrentScore(), 0);
         EXPECT_EQ(CellAt(0, 0).color, 4);
         EXPECT_FALSE(headless::MenuBarButtonEnabled(IDM_UNDO));
-        TapButton(IDM_UNDO);  // a disabled button ignores the tap
+        player::TapMenuButton(IDM_UNDO);  // a disabled button ignores the tap
     });
     headless::WhenIdle([] { EXPECT_EQ(headless::SoundsPlayed().back(), "resource wav_undo"); });
     EXPECT_EQ(Run(), 0);
@@ -142,12 +138,8 @@ TEST_F(Program, APopTurnsUndoOnAndTheUndoButtonTakesItBack) {
 TEST_F(Program, TheGameMenuStartsANewGame) {
     SaveAGame();
     const uint32_t before = SavedSeed();
-    headless::WhenIdle([] { TapButton(IDM_GAME_MENU); });
-    headless::WhenIdle([] {
-        // The pop-up opens upwards over the board; its first item is New game.
-        const RECT button = headless::MenuBarButton(IDM_GAME_MENU);
-        headless::Tap(button.left + 20, button.top - 40);
-    });
+    headless::WhenIdle([] { player::TapMenuButton(IDM_GAME_MENU); });
+    headless::WhenIdle([] { player::TapPopupItem(player::Item::Upper); });  // New game
     headless::WhenIdle([&] { EXPECT_NE(gameState.seed, before); });
     EXPECT_EQ(Run(), 0);
 }
@@ -193,4 +185,47 @@ TEST_F(Program, ASecondStartBringsTheFirstForwardWithoutReadingTheFile) {
     });
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(second, 0);
+}
+
+TEST_F(Program, EachMenuItemOpensItsDialogWhoseHelpOpensItsTopic) {
+    struct Case {
+        UINT menuButton;  // 0: the main window itself
+        player::Item item;
+        std::u16string title, topic;
+    } cases[] = {
+        {0, {}, u"Globbolino", u"file:globbolino.htm"},
+        {IDM_GAME_MENU, player::Item::Lower, u"选项", u"file:globbolino.htm#options"},
+        {IDM_INFO_MENU, player::Item::Upper, u"Globbolino 战况", u"file:globbolino.htm#statistics"},
+        {IDM_INFO_MENU, player::Item::Lower, u"关于 Globbolino", u"file:globbolino.htm"},
+    };
+    struct Seen {
+        std::u16string title, topic;
+        bool backInMainWindow = false;
+    };
+    std::vector<Seen> seen(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        Seen& s = seen[i];
+        if (c.menuButton) {
+            headless::WhenIdle([&c] { player::TapMenuButton(c.menuButton); });
+            headless::WhenIdle([&c] { player::TapPopupItem(c.item); });
+        }
+        headless::WhenIdle([&c, &s] {
+            WCHAR title[64] = {0};
+            GetWindowTextW(GetActiveWindow(), title, 64);
+            s.title = title;
+            player::TapHelp(c.menuButton != 0);
+        });
+        headless::WhenIdle([&c, &s] {
+            if (!headless::ProgramsStarted().empty()) s.topic = headless::ProgramsStarted().back();
+            if (c.menuButton) player::TapOk();
+        });
+        headless::WhenIdle([&s] { s.backInMainWindow = GetActiveWindow() == mainWnd; });
+    }
+    EXPECT_EQ(Run(), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(seen[i].title, cases[i].title) << "row " << i << ": the dialog that opens";
+        EXPECT_EQ(seen[i].topic, u"peghelp.exe " + cases[i].topic) << "row " << i << ": its help";
+        EXPECT_TRUE(seen[i].backInMainWindow) << "row " << i << ": its ok closes it";
+    }
 }

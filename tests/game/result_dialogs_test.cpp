@@ -4,6 +4,7 @@
 #include "dialogs/dialog_support.h"
 #include "resources/resource.h"
 #include "tests/game/play_fixture.h"
+#include "tests/game/player_taps.h"
 
 using ResultDialogs = PlayTest;
 
@@ -122,4 +123,45 @@ TEST_F(ResultDialogs, AGameThatDidNotCountShowsAnAverageOfNothing) {
     CurrentScore() = 50;
     EXPECT_EQ(ValuesShown(window, {IDC_SCORE_GAME, IDC_SCORE_AVERAGE, IDC_SCORE_GAMES}, IDOK),
               (std::vector<std::u16string>{u"50", u"0", u"0"}));
+}
+
+TEST_F(ResultDialogs, TheLastPopOpensTheResultWithItsHelpAndButtons) {
+    struct Case {
+        const char* name;
+        int32_t style;
+        bool guest;
+        uint32_t highScore;
+        std::u16string title;
+        int button;  // the one tapped after help: New game, or 0 for the navigation bar's ok
+    } cases[] = {
+        {"counted", Standard, false, 1000, u"您的得分", IDC_SCORE_NEW_GAME},
+        {"a new high score", Shift, false, 0, u"高分", 0},
+        {"guest", Standard, true, 0, u"游戏结束", IDC_GUEST_NEW_GAME},
+    };
+    for (const Case& c : cases) {
+        Deal({"AAB"}, c.style);
+        gameStatus.guestGame = c.guest;
+        gameState.countsForStats = !c.guest;
+        styleStats.styles[c.style].highScore = c.highScore;
+        std::u16string title, topic;
+        headless::WhenIdle([&] {
+            title = ActiveTitle();
+            player::TapHelp();
+        });
+        headless::WhenIdle([&] {
+            if (!headless::ProgramsStarted().empty()) topic = headless::ProgramsStarted().back();
+            c.button ? player::TapControl(GetActiveWindow(), c.button) : player::TapOk();
+        });
+        TapCellAt(0, 0);
+        TapCellAt(0, 0);  // the pop that leaves no move
+        headless::RunUntilIdle();
+        EXPECT_EQ(title, c.title) << c.name;
+        EXPECT_EQ(topic, u"peghelp.exe file:globbolino.htm") << c.name;
+        ASSERT_EQ(GetActiveWindow(), window) << c.name << ": closed";
+        EXPECT_EQ(gameStatus.gameInProgress, c.button != 0) << c.name << ": only New game deals the next";
+        if (c.button) {
+            const Cell& corner = CellAt(gameState.columns - 1, gameState.rows - 1);
+            EXPECT_NE(Pixel(corner.x + 10, corner.y + 10), RGB(255, 255, 255)) << c.name << ": the new board shows";
+        }
+    }
 }
