@@ -1,0 +1,113 @@
+// What the player sees after each kind of move: the screen the game drew along the way is the
+// screen a repaint of the records draws, with nothing stale left on it and nothing missing.
+#include "tests/game/play_fixture.h"
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+namespace {
+
+class ScreenAfter;
+
+struct Move {
+    const char* name;
+    void (*play)(ScreenAfter&);
+};
+
+void PrintTo(const Move& move, std::ostream* out) { *out << move.name; }
+
+class ScreenAfter : public PlayTest, public testing::WithParamInterface<Move> {
+public:
+    using PlayTest::Deal;
+    using PlayTest::TapCellAt;
+    using PlayTest::TapScreen;
+    HWND Window() const { return window; }
+
+    // A selection of the pair at the top left, with its score bubble showing.
+    void SelectTopLeftPair() {
+        TapCellAt(0, 0);
+        headless::AdvanceClock(kSelectionTimerDelay);
+        ASSERT_EQ(scoreBubbleShown, 1);
+    }
+};
+
+// A board of the full size, its colours shifted by `shift`, with pairs only at the top left
+// and the bottom right.
+std::vector<std::string> FullBoard(int shift) {
+    std::vector<std::string> rows(12, std::string(11, '.'));
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 11; ++c) rows[r][c] = static_cast<char>('A' + (c + 2 * r + shift) % 5);
+    rows[0][1] = rows[0][0];
+    rows[11][10] = rows[10][10];
+    return rows;
+}
+
+// The tap beside the board: the middle of the header.
+void TapTheHeader(ScreenAfter& test) { test.TapScreen(120, 10 + headless::kBarHeight); }
+
+const Move kMoves[] = {
+    {"APopWithTheBubbleShowing",
+     [](ScreenAfter& test) {
+         test.Deal(FullBoard(0));
+         test.SelectTopLeftPair();
+         test.TapCellAt(0, 0);
+         ASSERT_EQ(CurrentScore(), 2);
+     }},
+    {"APopThatRefillsFromTheFeed",
+     [](ScreenAfter& test) {
+         test.Deal({"CAB.", "CDBC", "CDEC"}, Continuous);
+         for (int k = 0; k < kFeedColumns; ++k)
+             for (int e = 0; e < 3; ++e) gameState.feed.columns[k][e] = e <= k % 3 ? (k + e) % 5 : kNoColor;
+         InvalidateRect(test.Window(), nullptr, FALSE);
+         headless::RunUntilIdle();
+         test.TapCellAt(0, 1);
+         test.TapCellAt(0, 1);
+         ASSERT_EQ(gameState.feedIndex, 1);
+     }},
+    {"ATapBesideTheSelection",
+     [](ScreenAfter& test) {
+         test.Deal(FullBoard(0));
+         test.SelectTopLeftPair();
+         TapTheHeader(test);
+         ASSERT_EQ(selectionActive, 0);
+     }},
+    {"ASettingsChangeWithTheBubbleShowing",
+     [](ScreenAfter& test) {
+         testWindowProc = MainWndProc;
+         test.Deal(FullBoard(0));
+         test.SelectTopLeftPair();
+         SendMessageW(test.Window(), WM_SETTINGCHANGE, 0, 0);
+         headless::RunUntilIdle();
+         ASSERT_EQ(selectionActive, 0);
+     }},
+    {"TheLastPop",
+     [](ScreenAfter& test) {
+         test.Deal({"ABC", "AED"});
+         test.TapCellAt(0, 0);
+         headless::AdvanceClock(kSelectionTimerDelay);
+         headless::WhenIdle([] { SendMessageW(GetActiveWindow(), WM_COMMAND, IDOK, 0); });
+         test.TapCellAt(0, 0);
+         ASSERT_EQ(gameStatus.gameInProgress, 0);
+     }},
+    // The bubble of the abandoned game is gone with it: taking away the next game's selection
+    // before its bubble shows puts nothing of the old board back.
+    {"ANewGameOverAShowingBubble",
+     [](ScreenAfter& test) {
+         test.Deal(FullBoard(0));
+         test.SelectTopLeftPair();
+         SendMessageW(test.Window(), WM_COMMAND, IDM_NEW_GAME, 0);
+         headless::RunUntilIdle();
+         test.Deal(FullBoard(1));
+         test.TapCellAt(0, 0);
+         TapTheHeader(test);
+     }},
+};
+
+}  // namespace
+
+TEST_P(ScreenAfter, ShowsTheRecords) {
+    GetParam().play(*this);
+    EXPECT_TRUE(ShowsTheRecords());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, ScreenAfter, testing::ValuesIn(kMoves),
+                         [](const testing::TestParamInfo<Move>& info) { return std::string(info.param.name); });
