@@ -111,3 +111,17 @@ TEST_P(ScreenAfter, ShowsTheRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Moves, ScreenAfter, testing::ValuesIn(kMoves),
                          [](const testing::TestParamInfo<Move>& info) { return std::string(info.param.name); });
+
+using NewGameScreen = PlayTest;
+
+TEST_F(NewGameScreen, EachSeedShowsABoardOfItsOwn) {
+    auto dealt = [&](uint64_t seed) {
+        headless::SeedRandom(seed);
+        SendMessageW(window, WM_COMMAND, IDM_NEW_GAME, 0);
+        headless::RunUntilIdle();
+        return Shown();
+    };
+    const std::vector<COLORREF> first = dealt(1);
+    EXPECT_TRUE(SameScreen(first, dealt(1))) << "the same seed, the same board";
+    for (uint64_t seed : {2, 3}) EXPECT_FALSE(SameScreen(first, dealt(seed))) << "seed " << seed;
+}
