@@ -125,3 +125,22 @@ TEST_F(NewGameScreen, EachSeedShowsABoardOfItsOwn) {
     EXPECT_TRUE(SameScreen(first, dealt(1))) << "the same seed, the same board";
     for (uint64_t seed : {2, 3}) EXPECT_FALSE(SameScreen(first, dealt(seed))) << "seed " << seed;
 }
+
+using DeclinedNewGame = PlayTest;
+
+TEST_F(DeclinedNewGame, LeavesTheSelectionAndItsBubbleShowing) {
+    Deal(FullBoard(0));
+    TapCellAt(0, 0);
+    headless::AdvanceClock(kSelectionTimerDelay);
+    const std::vector<COLORREF> selected = Shown();
+    options.confirmNewGame = 1;
+    std::u16string asked;
+    headless::WhenIdle([&] {
+        asked = ActiveTitle();
+        SendMessageW(GetActiveWindow(), WM_COMMAND, IDNO, 0);
+    });
+    SendMessageW(window, WM_COMMAND, IDM_NEW_GAME, 0);
+    headless::RunUntilIdle();
+    ASSERT_FALSE(asked.empty()) << "the question opened";
+    EXPECT_TRUE(SameScreen(selected, Shown())) << "the board repainted under the question";
+}
