@@ -6,16 +6,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 namespace {
 
-class ScreenAfter;
-
-struct Move {
-    const char* name;
-    void (*play)(ScreenAfter&);
-};
-
-void PrintTo(const Move& move, std::ostream* out) { *out << move.name; }
-
-class ScreenAfter : public PlayTest, public testing::WithParamInterface<Move> {
+// A game played by taps, its steps open to the table of moves below.
+class Play : public PlayTest {
 public:
     using PlayTest::Deal;
     using PlayTest::TapCellAt;
@@ -30,6 +22,15 @@ public:
     }
 };
 
+struct Move {
+    const char* name;
+    void (*play)(Play&);
+};
+
+void PrintTo(const Move& move, std::ostream* out) { *out << move.name; }
+
+class ScreenAfter : public Play, public testing::WithParamInterface<Move> {};
+
 // A board of the full size, its colours shifted by `shift`, with pairs only at the top left
 // and the bottom right.
 std::vector<std::string> FullBoard(int shift) {
@@ -42,18 +43,18 @@ std::vector<std::string> FullBoard(int shift) {
 }
 
 // The tap beside the board: the middle of the header.
-void TapTheHeader(ScreenAfter& test) { test.TapScreen(120, 10 + headless::kBarHeight); }
+void TapTheHeader(Play& test) { test.TapScreen(120, 10 + headless::kBarHeight); }
 
 const Move kMoves[] = {
     {"APopWithTheBubbleShowing",
-     [](ScreenAfter& test) {
+     [](Play& test) {
          test.Deal(FullBoard(0));
          test.SelectTopLeftPair();
          test.TapCellAt(0, 0);
          ASSERT_EQ(CurrentScore(), 2);
      }},
     {"APopThatRefillsFromTheFeed",
-     [](ScreenAfter& test) {
+     [](Play& test) {
          test.Deal({"CAB.", "CDBC", "CDEC"}, Continuous);
          for (int k = 0; k < kFeedColumns; ++k)
              for (int e = 0; e < 3; ++e) gameState.feed.columns[k][e] = e <= k % 3 ? (k + e) % 5 : kNoColor;
@@ -64,14 +65,14 @@ const Move kMoves[] = {
          ASSERT_EQ(gameState.feedIndex, 1);
      }},
     {"ATapBesideTheSelection",
-     [](ScreenAfter& test) {
+     [](Play& test) {
          test.Deal(FullBoard(0));
          test.SelectTopLeftPair();
          TapTheHeader(test);
          ASSERT_EQ(selectionActive, 0);
      }},
     {"ASettingsChangeWithTheBubbleShowing",
-     [](ScreenAfter& test) {
+     [](Play& test) {
          testWindowProc = MainWndProc;
          test.Deal(FullBoard(0));
          test.SelectTopLeftPair();
@@ -80,7 +81,7 @@ const Move kMoves[] = {
          ASSERT_EQ(selectionActive, 0);
      }},
     {"TheLastPop",
-     [](ScreenAfter& test) {
+     [](Play& test) {
          test.Deal({"ABC", "AED"});
          test.TapCellAt(0, 0);
          headless::AdvanceClock(kSelectionTimerDelay);
@@ -91,7 +92,7 @@ const Move kMoves[] = {
     // The bubble of the abandoned game is gone with it: taking away the next game's selection
     // before its bubble shows puts nothing of the old board back.
     {"ANewGameOverAShowingBubble",
-     [](ScreenAfter& test) {
+     [](Play& test) {
          test.Deal(FullBoard(0));
          test.SelectTopLeftPair();
          SendMessageW(test.Window(), WM_COMMAND, IDM_NEW_GAME, 0);
@@ -126,12 +127,11 @@ TEST_F(NewGameScreen, EachSeedShowsABoardOfItsOwn) {
     for (uint64_t seed : {2, 3}) EXPECT_FALSE(SameScreen(first, dealt(seed))) << "seed " << seed;
 }
 
-using DeclinedNewGame = PlayTest;
+using DeclinedNewGame = Play;
 
 TEST_F(DeclinedNewGame, LeavesTheSelectionAndItsBubbleShowing) {
     Deal(FullBoard(0));
-    TapCellAt(0, 0);
-    headless::AdvanceClock(kSelectionTimerDelay);
+    SelectTopLeftPair();
     const std::vector<COLORREF> selected = Shown();
     options.confirmNewGame = 1;
     std::u16string asked;
