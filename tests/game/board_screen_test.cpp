@@ -3,9 +3,10 @@
 #include <iostream>
 
 #include "engine/new_game.h"
-#include "tests/game/screen_fixture.h"
+#include "tests/game/play_fixture.h"
 
 using BoardScreen = ScreenTest;
+using HeaderInPlay = PlayTest;
 
 namespace {
 
@@ -25,7 +26,34 @@ bool HasInk(const std::vector<COLORREF>& pixels, COLORREF background) {
     return std::any_of(pixels.begin(), pixels.end(), [&](COLORREF p) { return p != background; });
 }
 
+// The smallest rectangle of the window's area holding all its ink (every pixel not white).
+RECT InkBox(HWND window, int left, int top, int right, int bottom) {
+    RECT ink{right, bottom, left, top};
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (headless::WindowPixel(window, x, y) == kWhite) continue;
+            ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
+                   std::max<LONG>(ink.bottom, y + 1)};
+        }
+    }
+    return ink;
+}
+
 }  // namespace
+
+TEST_F(HeaderInPlay, EachNewGameNamesItsStyleOnTheScoresLineAtTheRight) {
+    for (int32_t style : {Standard, BigShift, Continuous, Shift, Standard}) {
+        options.gameStyle = style;
+        SendMessageW(window, WM_COMMAND, IDM_NEW_GAME, 0);
+        headless::RunUntilIdle();
+        const RECT score = InkBox(window, 0, 0, 106, 20), name = InkBox(window, 106, 0, 240, 20);
+        EXPECT_EQ(name.top, score.top) << "style " << style;
+        EXPECT_LE(name.bottom, 20) << "style " << style << ": above the separator";
+        EXPECT_GE(name.right, 218) << "style " << style << ": the name ends 20 pixels before the right edge";
+        EXPECT_LE(name.right, 220) << "style " << style;
+        EXPECT_TRUE(ShowsTheRecords()) << "style " << style << ": nothing of the last game's name";
+    }
+}
 
 TEST_F(BoardScreen, TheStyleNameIsThatOfTheGameInPlayOrElseOfTheNextGame) {
     auto styleName = [&] {

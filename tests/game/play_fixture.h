@@ -61,6 +61,34 @@ protected:
         headless::RunUntilIdle();
     }
 
+    // The main window's client area as the player sees it, row by row.
+    std::vector<COLORREF> Shown() const {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 268; ++y)
+            for (int x = 0; x < 240; ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
+    }
+
+    // Whether two looks at the window show the same, pixel for pixel.
+    static testing::AssertionResult SameScreen(const std::vector<COLORREF>& expected,
+                                               const std::vector<COLORREF>& shown) {
+        size_t differing = 0, first = 0;
+        for (size_t i = shown.size(); i-- > 0;)
+            if (shown[i] != expected[i]) ++differing, first = i;
+        if (!differing) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << differing << " pixels differ, the first at (" << first % 240 << ", "
+                                           << first / 240 << ")";
+    }
+
+    // Whether the window shows what a repaint of the records on a blank window draws: nothing
+    // left behind that the records no longer hold, nothing missing that they do.
+    testing::AssertionResult ShowsTheRecords() {
+        const std::vector<COLORREF> shown = Shown();
+        InvalidateRect(window, nullptr, TRUE);
+        headless::RunUntilIdle();
+        return SameScreen(Shown(), shown) << " from a repaint";
+    }
+
     // The title of the window on top: the dialog or message box that is open.
     static std::u16string ActiveTitle() {
         WCHAR title[64] = {0};

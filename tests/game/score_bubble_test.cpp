@@ -1,8 +1,11 @@
 // The outline of a selected group and its score bubble.
-#include "tests/game/screen_fixture.h"
+#include <set>
+
+#include "tests/game/play_fixture.h"
 
 using Outline = ScreenTest;
 using ScoreBubble = ScreenTest;
+using ScoreBubbleInPlay = PlayTest;
 
 namespace {
 
@@ -18,7 +21,41 @@ std::vector<std::pair<int, int>> BlackPixels(HWND window) {
     return black;
 }
 
+// The dark pixels inside the score bubble's outline, as (x, y) pairs.
+std::vector<std::pair<int, int>> InkInBubble(HWND window) {
+    const RECT& r = scoreBubbleRect;
+    std::vector<std::pair<int, int>> ink;
+    for (int y = r.top + 5; y < r.bottom - 5; ++y) {
+        for (int x = r.left + 5; x < r.right - 5; ++x) {
+            const COLORREF p = headless::WindowPixel(window, x, y);
+            if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 128) ink.emplace_back(x, y);
+        }
+    }
+    return ink;
+}
+
 }  // namespace
+
+TEST_F(ScoreBubbleInPlay, ItShowsWhatThePopIsWorth) {
+    struct Case {
+        std::string row;  // the group at its left
+        int columns;      // of ink the number takes at least
+    } cases[] = {{"AABCBC", 3}, {"AAABCB", 3}, {"AAAABC", 8}};  // 2, 6 and 12
+    std::vector<std::vector<std::pair<int, int>>> numbers;
+    for (const Case& c : cases) {
+        Deal({c.row});
+        TapCellAt(0, 0);
+        headless::AdvanceClock(kSelectionTimerDelay);
+        ASSERT_EQ(scoreBubbleShown, 1);
+        numbers.push_back(InkInBubble(window));
+        std::set<int> columns;
+        for (const auto& [x, y] : numbers.back()) columns.insert(x);
+        EXPECT_GE(static_cast<int>(columns.size()), c.columns) << c.row << ": its number, in dark ink";
+        TapScreen(120, 10 + headless::kBarHeight);
+    }
+    EXPECT_NE(numbers[0], numbers[1]) << "2 and 6 look different";
+    EXPECT_NE(numbers[1], numbers[2]) << "6 and 12 look different";
+}
 
 TEST_F(Outline, AnLOfThreeGetsOneDotClosingItsInnerCorner) {
     LayBoard({"BA", "AA"});

@@ -43,6 +43,18 @@ TEST_F(Undo, APopIsTakenBackOnceInEveryStyle) {
     }
 }
 
+TEST_F(Undo, TheBoardShowsAgainAsItWasBeforeThePop) {
+    Deal({"AAB", "CCB", "DEE"});
+    const std::vector<COLORREF> dealt = Shown();
+    TapCellAt(0, 0);
+    headless::AdvanceClock(kSelectionTimerDelay);
+    TapCellAt(0, 0);
+    ASSERT_FALSE(SameScreen(dealt, Shown()));
+    SendMessageW(window, WM_COMMAND, IDM_UNDO, 0);
+    headless::RunUntilIdle();
+    EXPECT_TRUE(SameScreen(dealt, Shown())) << "the board, the score and no selection";
+}
+
 TEST_F(Undo, EachPopTakesAFreshSnapshot) {
     Deal({"AAB", "CCB", "DEE"});
     TapCellAt(0, 0);
