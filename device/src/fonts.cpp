@@ -19,7 +19,8 @@
 // Metrics follow the platform's rules: a font's cell is its ascent plus descent, taken from the
 // face's Windows metrics (OS/2 usWinAscent and usWinDescent); a negative height asks for the em
 // in pixels, a positive one for the cell, 0 for the default 12 pixels. Advances are whole
-// pixels. Glyphs are grey anti-aliased coverage.
+// pixels. Glyphs up to 12 pixels (the handheld's 8 and 9 points) are drawn in whole pixels, as
+// the handheld's screen showed them; larger ones are grey anti-aliased coverage.
 //
 // Without any usable font (fontconfig finds none, FreeType fails), a font has no face.
 #include <ft2build.h>
@@ -54,6 +55,8 @@ static_assert(std::is_same_v<FT_F26Dot6, decltype(Font::size)>, "a font's size i
 namespace {
 
 constexpr int kDefaultEm = 12;
+// Text with an em below this (26.6 pixels) is drawn sharp, larger text smooth.
+constexpr FT_F26Dot6 kSmoothFrom = 13 * 64;
 // Heights beyond this are drawn at this size: a glyph bitmap stays below a quarter megabyte.
 constexpr long long kMaxPixels = 512;
 // A face must have this character ('得') to count as one with the Simplified Chinese glyphs.
@@ -279,17 +282,23 @@ private:
             if (FT_Set_Char_Size(face, 0, size, 72, 72) != 0) return glyph;
             file.size = size;
         }
-        // Light hinting fits strokes to whole pixels vertically only, which keeps the Chinese
-        // strokes even at 10 to 12 pixels without distorting the glyphs' shapes.
+        // Text measures the same at every size and however it is drawn: advances come from light
+        // hinting, which fits strokes to whole pixels vertically only and keeps the widths.
         if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) return glyph;
         const FT_GlyphSlot slot = face->glyph;
+        FT_Pos advance = slot->advance.x;
+        // At the handheld's sizes grey coverage turns the dense strokes of a Chinese glyph into a
+        // blur: there the glyph is drawn in whole pixels, on or off, from the face's hinting
+        // for monochrome screens. Larger text stays smooth.
+        const bool sharp = size < kSmoothFrom;
+        if (sharp && FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return glyph;
         const bool outline = slot->format == FT_GLYPH_FORMAT_OUTLINE;
         if (embolden && outline) {
             FT_Outline_EmboldenXY(&slot->outline, BoldStrength(size), 0);
-            slot->advance.x += BoldStrength(size);
+            advance += BoldStrength(size);
         }
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return glyph;
-        glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        if (FT_Render_Glyph(slot, sharp ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return glyph;
+        glyph.advance = static_cast<int>((advance + 32) >> 6);
         const FT_Bitmap& bitmap = slot->bitmap;
         glyph.left = slot->bitmap_left;
         glyph.top = slot->bitmap_top;

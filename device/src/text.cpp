@@ -2,8 +2,8 @@
 // (fonts.cpp), onto what gdi says a DC draws on.
 //
 // Advances are whole pixels and text is not kerned, so a string measures the sum of its
-// characters. Glyphs are grey anti-aliased coverage, blended onto the pixels beneath in the
-// text colour. A font without a face (no usable font on the host) draws nothing and measures
+// characters. Glyphs are coverage (whole pixels at small sizes, grey above), blended onto the
+// pixels beneath in the text colour. A font without a face (no usable font on the host) draws nothing and measures
 // 0; the background fills still happen.
 #include <algorithm>
 #include <optional>

@@ -119,14 +119,12 @@ TEST_F(Text, ChineseTextInksInsideItsCellInTheTextColour) {
     EXPECT_TRUE(Inside(ink.box, cell)) << Describe(ink.box) << " outside the cell " << Describe(cell);
     EXPECT_GE(ink.box.right - ink.box.left, size.cx * 3 / 4);
     EXPECT_GE(ink.box.bottom - ink.box.top, 9);
-    bool solid = false, partial = false;  // anti-aliased: full coverage and edges in between
+    bool solid = false;
     for (COLORREF c : canvas.pixels->pixels) {
         ASSERT_TRUE(GetRValue(c) == GetGValue(c) && GetBValue(c) == 255) << std::hex << c << " is no mix of white and blue";
         solid = solid || c == kBlue;
-        partial = partial || (c != kBlue && c != kWhite);
     }
     EXPECT_TRUE(solid);
-    EXPECT_TRUE(partial);
 
     // Drawn again from the cached glyphs, after the service started anew with the first call,
     // and after it started on a thread of its own as the desktop program starts it: the same
@@ -232,6 +230,37 @@ TEST_F(Text, BoldIsWiderAndDarker) {
     EXPECT_EQ(regular.weight, FW_NORMAL);
     EXPECT_EQ(semibold.weight, FW_SEMIBOLD);
     EXPECT_EQ(bold.weight, FW_BOLD);
+}
+
+// At the handheld's sizes the dense Chinese glyphs are drawn in whole pixels, ink or none; only
+// larger text is smoothed.
+TEST_F(Text, SmallTextIsSharpAndLargeTextSmooth) {
+    struct Case {
+        LONG height, weight;
+        bool sharp;
+    };
+    for (const Case& c : {Case{-10, FW_NORMAL, true}, Case{-11, FW_NORMAL, true}, Case{0, FW_NORMAL, true},
+                          Case{-12, FW_BOLD, true}, Case{-12, FW_SEMIBOLD, true}, Case{-18, FW_NORMAL, false},
+                          Case{-18, FW_BOLD, false}}) {
+        SCOPED_TRACE(testing::Message() << c.height << " weight " << c.weight);
+        Canvas canvas(120, 30);
+        SelectedFont font(canvas.dc, MakeFont(c.height, c.weight));
+        SetTextColor(canvas.dc, kBlue);
+        Draw(canvas.dc, 2, 2, u"重置挪得分 Ok");
+        int ink = 0, partial = 0;
+        for (int y = 0; y < canvas.pixels->height; ++y)
+            for (int x = 0; x < canvas.pixels->width; ++x) {
+                const COLORREF pixel = canvas.pixels->At(x, y);
+                ink += pixel == kBlue;
+                partial += pixel != kBlue && pixel != kWhite;
+            }
+        EXPECT_GT(ink, 100);
+        if (c.sharp) {
+            EXPECT_EQ(partial, 0);
+        } else {
+            EXPECT_GT(partial, 50);
+        }
+    }
 }
 
 // ----- measuring -----
@@ -343,6 +372,28 @@ TEST_F(Text, TheSystemFontIsEveryDcsDefault) {
     SelectedFont same(screen, CreateFontIndirectW(&system));
     EXPECT_EQ(ExtentOf(screen, u"得分 12").cx, byDefault.cx);
     ReleaseDC(nullptr, screen);
+}
+
+// Dialogs are laid out in units of the average character width and the line height, and the
+// game's texts are placed by their extents: drawing small text sharp must not move any of them.
+// The numbers are those of WenQuanYi Micro Hei, the face tools/deps.sh installs.
+TEST_F(Text, SharpTextMeasuresAsSmoothTextDid) {
+    struct Case {
+        LONG height, weight;
+        LONG average, cell, extent;
+    };
+    for (const Case& c : {Case{-10, FW_NORMAL, 6, 11, 152}, Case{-11, FW_NORMAL, 6, 13, 157},
+                          Case{0, FW_NORMAL, 7, 14, 174}, Case{-12, FW_SEMIBOLD, 8, 14, 201},
+                          Case{-10, FW_BOLD, 7, 11, 179}, Case{-18, FW_BOLD, 11, 21, 289}}) {
+        SCOPED_TRACE(testing::Message() << c.height << " weight " << c.weight);
+        Canvas canvas(1, 1);
+        SelectedFont font(canvas.dc, MakeFont(c.height, c.weight));
+        const TEXTMETRICW metrics = MetricsOf(canvas.dc);
+        const LONG extent = ExtentOf(canvas.dc, u"Globbolino 1.0 得分: 12345 重置").cx;
+        EXPECT_EQ(metrics.tmAveCharWidth, c.average);
+        EXPECT_EQ(metrics.tmHeight, c.cell);
+        EXPECT_EQ(extent, c.extent);
+    }
 }
 
 // ----- DrawTextW -----

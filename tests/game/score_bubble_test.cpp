@@ -40,7 +40,7 @@ TEST_F(ScoreBubbleInPlay, ItShowsWhatThePopIsWorth) {
     struct Case {
         std::string row;  // the group at its left
         int columns;      // of ink the number takes at least
-    } cases[] = {{"AABCBC", 3}, {"AAABCB", 3}, {"AAAABC", 8}};  // 2, 6 and 12
+    } cases[] = {{"AABCBC", 3}, {"AAABCB", 3}, {"AAAABC", 7}};  // 2, 6 and 12
     std::vector<std::vector<std::pair<int, int>>> numbers;
     for (const Case& c : cases) {
         Deal({c.row});
