@@ -46,4 +46,11 @@ void InputTap(int x, int y) {
     QueueInput(MakeMessage(target->handle, WM_LBUTTONUP, 0, where));
 }
 
+// Only an open drop-down list follows the stylus while it is down, and the wheel.
+void InputDrag(int x, int y) { DialogDrag(x, y); }
+
+void InputLift() { DialogLift(); }
+
+void InputWheel(int steps) { DialogWheel(steps); }
+
 }  // namespace device
