@@ -42,6 +42,7 @@ struct ControlsState {
     HWND openList = nullptr;  // the open drop-down list, and the control it belongs to
     HWND listControl = nullptr;
     int top = 0;            // the first entry it shows
+    int hot = CB_ERR;       // the entry it highlights: the selection, until the keys move it
     bool dragging = false;  // the stylus holds its thumb, this far below the thumb's top
     int grab = 0;
 };
@@ -300,6 +301,7 @@ void OpenList(HWND window, const Control& control) {
                                        nullptr, nullptr);
     const ListView view = ViewOf(control);
     State().top = control.selected == CB_ERR ? 0 : ClampTop(view, control.selected - view.shown / 2);
+    State().hot = control.selected;
 }
 
 void ScrollListTo(int top) {
@@ -344,7 +346,7 @@ void PaintList(HWND list) {
             const int i = State().top + shown;
             const int top = 1 + shown * kRowHeight;
             RECT row{1, top, right, top + kRowHeight};
-            const bool chosen = i == control->selected;
+            const bool chosen = i == State().hot;
             if (chosen) FillWithColor(dc, row, kHighlight);
             row.left += kTextIndent;
             Text(dc, control->entries[i], row, DT_LEFT | DT_VCENTER | DT_NOPREFIX, chosen ? kHighlightInk : kInk);
@@ -367,19 +369,19 @@ void TapScrollBar(const ListView& view, int y) {
     }
 }
 
-// A tap on an entry chooses it; a tap on the frame only closes the list.
-void TapList(int y) {
+// Closes the list, choosing an entry of it if there is one at that index.
+void ChooseFromList(int entry) {
     const HWND window = State().listControl;
     Control* control = ControlOf(window);
-    const int top = State().top;
     CloseList();
-    if (!control || y < 1) return;
-    const size_t row = static_cast<size_t>(top + (y - 1) / kRowHeight);
-    if (row >= control->entries.size()) return;
-    control->selected = static_cast<int>(row);
+    if (!control || entry < 0 || static_cast<size_t>(entry) >= control->entries.size()) return;
+    control->selected = entry;
     InvalidateRect(window, nullptr, FALSE);
     Notify(window, *control, CBN_SELCHANGE);
 }
+
+// A tap on an entry chooses it; a tap on the frame only closes the list.
+void TapList(int y) { ChooseFromList(y < 1 ? CB_ERR : State().top + (y - 1) / kRowHeight); }
 
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -525,6 +527,27 @@ void DialogDrag(int, int y) {
 }
 
 void DialogLift() { State().dragging = false; }
+
+// The keys of an open list: up and down move its highlight, scrolling to keep it in view;
+// enter chooses the highlighted entry and escape closes the list.
+void DialogKey(ListKey key) {
+    const Control* control = ControlOf(State().listControl);
+    if (!State().openList || !control) return;
+    const ListView view = ViewOf(*control);
+    switch (key) {
+    case ListKey::Choose: ChooseFromList(State().hot); return;
+    case ListKey::Close: CloseList(); return;
+    case ListKey::Up:
+    case ListKey::Down: {
+        const int hot = State().hot == CB_ERR ? 0 : std::clamp(State().hot + (key == ListKey::Up ? -1 : 1), 0, view.rows - 1);
+        State().hot = hot;
+        InvalidateRect(State().openList, nullptr, FALSE);
+        if (hot < State().top) ScrollListTo(hot);
+        else if (hot >= State().top + view.shown) ScrollListTo(hot - view.shown + 1);
+        return;
+    }
+    }
+}
 
 void DialogWheel(int steps) {
     if (State().openList) ScrollListTo(State().top - steps * kWheelRows);

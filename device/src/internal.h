@@ -102,6 +102,9 @@ void InputDrag(int x, int y);
 void InputLift();
 // (input.cpp) The mouse wheel turned by `steps` notches, up positive.
 void InputWheel(int steps);
+// (input.cpp) A key the device's controls answer: the arrows, enter and escape of the desktop.
+enum class ListKey { Up, Down, Choose, Close };
+void InputKey(ListKey key);
 // (messages.cpp) What the loop may do without waiting: dispatches one message and returns
 // true, or returns false when nothing is due.
 bool DispatchOnePending();
@@ -203,6 +206,8 @@ void DialogDrag(int x, int y);
 void DialogLift();
 // The wheel turned by `steps` notches (up is positive): an open list scrolls.
 void DialogWheel(int steps);
+// A key pressed: an open list moves its highlight, chooses it or closes.
+void DialogKey(ListKey key);
 
 // ----- instance.cpp: one running copy of the program per device tree -----
 

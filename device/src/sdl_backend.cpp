@@ -449,6 +449,8 @@ private:
                 InputWheel(event.wheel.y);
             } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1 && !event.key.repeat) {
                 AskForHelp();
+            } else if (event.type == SDL_KEYDOWN) {
+                Key(event.key.keysym.sym);
             }
         } while (SDL_PollEvent(&event));
         if (exposed) Present(true);
@@ -456,6 +458,17 @@ private:
     }
 
     void Tap(int x, int y) { ToScreen(x, y, InputTap); }
+
+    static void Key(SDL_Keycode key) {
+        switch (key) {
+        case SDLK_UP: InputKey(ListKey::Up); break;
+        case SDLK_DOWN: InputKey(ListKey::Down); break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: InputKey(ListKey::Choose); break;
+        case SDLK_ESCAPE: InputKey(ListKey::Close); break;
+        default: break;
+        }
+    }
 
     // Hands a point of the desktop window to `input` as a point of the unzoomed screen.
     void ToScreen(int x, int y, void (*input)(int, int)) {

@@ -734,6 +734,33 @@ TEST_F(LongListTest, DraggingTheThumbScrollsInProportion) {
               59);
 }
 
+TEST_F(LongListTest, TheKeysMoveTheHighlightInViewAndChooseIt) {
+    Open(60);
+    COLORREF bottomRow = 0;
+    const int chosen = Run({[&] {
+                                device::InputKey(device::ListKey::Up);  // nothing above the first
+                                for (int i = 0; i < 12; ++i) device::InputKey(device::ListKey::Down);
+                            },
+                            [&] {
+                                const RECT list = ScreenRect(List());
+                                bottomRow = headless::ScreenPixel(list.left + 2, list.bottom - 5);
+                                device::InputKey(device::ListKey::Choose);
+                            }});
+    EXPECT_EQ(bottomRow, RGB(24, 60, 132)) << "the twelfth entry down, highlighted at the bottom";
+    EXPECT_EQ(chosen, 12);
+    EXPECT_EQ(changes, std::vector<WPARAM>{IDC_BUBBLE_SET});
+
+    changes.clear();
+    Open(60, 30);
+    const int kept = Run({[&] {
+        device::InputKey(device::ListKey::Down);
+        device::InputKey(device::ListKey::Close);
+        EXPECT_EQ(List(), nullptr);
+    }});
+    EXPECT_EQ(kept, 30) << "escape keeps the selection";
+    EXPECT_TRUE(changes.empty());
+}
+
 // ----- how they look -----
 
 TEST_F(DialogTest, PicturesOfAResultDialogAnOpenListAndAMessageBox) {
