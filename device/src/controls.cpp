@@ -3,6 +3,7 @@
 //
 // A control keeps what it needs from its WM_CREATE (parent, id, style); a tap is its
 // WM_LBUTTONDOWN, and it tells its parent with WM_COMMAND(MAKEWPARAM(id, code), control).
+#include <algorithm>
 #include <map>
 
 #include "device/src/internal.h"
@@ -40,6 +41,10 @@ struct ControlsState {
     std::map<HWND, Control> controls;
     HWND openList = nullptr;  // the open drop-down list, and the control it belongs to
     HWND listControl = nullptr;
+    int top = 0;            // the first entry it shows
+    int hot = CB_ERR;       // the entry it highlights: the selection, until the keys move it
+    bool dragging = false;  // the stylus holds its thumb, this far below the thumb's top
+    int grab = 0;
 };
 
 ControlsState& State() {
@@ -232,11 +237,35 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 // The open list: a pop-up over the dialog below its control, one row per entry. When it would
 // run off the bottom of the screen it opens upwards; when it fits neither way, it takes the
-// side with more room and shows the rows that fit.
+// side with more room, shows the whole rows that fit there and scrolls: a scroll bar at its
+// right with an arrow at each end, a page area above and below the thumb, and the thumb,
+// which the stylus drags. The wheel scrolls it too, and it opens with its selection in view.
+constexpr int kScrollWidth = 13;  // the scroll bar, and the height of each of its arrows
+constexpr int kMinThumb = 8;
+constexpr int kWheelRows = 3;  // a notch of the wheel
+constexpr COLORREF kTrack = RGB(216, 216, 216);
+
+struct ListView {
+    int rows = 0;     // the entries, and how many of them the list shows at once
+    int shown = 0;
+    int height = 0;   // the list's client height
+    bool Scrolls() const { return rows > shown; }
+    int Track() const { return height - 2 - 2 * kScrollWidth; }
+    int TrackTop() const { return 1 + kScrollWidth; }
+    int Thumb() const { return std::min(Track(), std::max(kMinThumb, Track() * shown / rows)); }
+    int ThumbTop(int top) const {
+        const int range = rows - shown;
+        return TrackTop() + (range > 0 ? (Track() - Thumb()) * top / range : 0);
+    }
+};
+
+int ClampTop(const ListView& view, int top) { return std::clamp(top, 0, std::max(0, view.rows - view.shown)); }
+
 void CloseList() {
     const HWND list = State().openList;
     State().openList = nullptr;
     State().listControl = nullptr;
+    State().dragging = false;
     if (list) DestroyWindow(list);
 }
 
@@ -246,9 +275,20 @@ RECT ListPlace(HWND window, size_t entries) {
     const int height = static_cast<int>(entries) * kRowHeight + 2;
     const int below = DeviceSettings().screenHeight - control.bottom;
     const int above = control.top - kBarHeight;
+    auto whole = [&](int room) { return std::min(height, std::max(0, (room - 2) / kRowHeight) * kRowHeight + 2); };
     if (height <= below || (height > above && below >= above))
-        return {control.left, control.bottom, control.right, control.bottom + std::min(height, below)};
-    return {control.left, control.top - std::min(height, above), control.right, control.top};
+        return {control.left, control.bottom, control.right, control.bottom + whole(below)};
+    return {control.left, control.top - whole(above), control.right, control.top};
+}
+
+ListView ViewOf(const Control& control) {
+    ListView view;
+    view.rows = static_cast<int>(control.entries.size());
+    RECT client{};
+    if (State().openList) GetClientRect(State().openList, &client);
+    view.height = client.bottom;
+    view.shown = std::max(1, (view.height - 2) / kRowHeight);
+    return view;
 }
 
 void OpenList(HWND window, const Control& control) {
@@ -259,6 +299,40 @@ void OpenList(HWND window, const Control& control) {
     State().openList = CreateWindowExW(WS_EX_NOACTIVATE, kListClass, u"", WS_POPUP | WS_VISIBLE, place.left, place.top,
                                        place.right - place.left, place.bottom - place.top, control.parent, nullptr,
                                        nullptr, nullptr);
+    const ListView view = ViewOf(control);
+    State().top = control.selected == CB_ERR ? 0 : ClampTop(view, control.selected - view.shown / 2);
+    State().hot = control.selected;
+}
+
+void ScrollListTo(int top) {
+    const Control* control = ControlOf(State().listControl);
+    if (!control || !State().openList) return;
+    const int clamped = ClampTop(ViewOf(*control), top);
+    if (clamped == State().top) return;
+    State().top = clamped;
+    InvalidateRect(State().openList, nullptr, FALSE);
+}
+
+void DrawArrow(HDC dc, int left, int top, bool up) {
+    const int middle = left + kScrollWidth / 2, first = top + kScrollWidth / 2 - 2;
+    for (int row = 0; row < 4; ++row) {
+        const int y = up ? first + 3 - row : first + row;
+        FillWithColor(dc, {middle - 3 + row, y, middle + 4 - row, y + 1}, kInk);
+    }
+}
+
+void DrawScrollBar(HDC dc, const ListView& view, const RECT& client) {
+    const int left = client.right - 1 - kScrollWidth, bottom = client.bottom - 1;
+    FillWithColor(dc, {left, 1, left + 1, bottom}, kInk);
+    FillWithColor(dc, {left + 1, view.TrackTop(), client.right - 1, view.TrackTop() + view.Track()}, kTrack);
+    FillWithColor(dc, {left, view.TrackTop() - 1, client.right - 1, view.TrackTop()}, kInk);
+    FillWithColor(dc, {left, bottom - kScrollWidth, client.right - 1, bottom - kScrollWidth + 1}, kInk);
+    DrawArrow(dc, left, 1, true);
+    DrawArrow(dc, left, bottom - kScrollWidth, false);
+    const int thumbTop = view.ThumbTop(State().top);
+    const RECT thumb{left, thumbTop, client.right - 1, thumbTop + view.Thumb()};
+    FillWithColor(dc, thumb, kHighlightInk);
+    Frame(dc, thumb, 1);
 }
 
 void PaintList(HWND list) {
@@ -266,29 +340,48 @@ void PaintList(HWND list) {
     Paint(list, [&](HDC dc, const RECT& client) {
         Frame(dc, client, 1);
         if (!control) return;
-        for (size_t i = 0; i < control->entries.size(); ++i) {
-            const int top = 1 + static_cast<int>(i) * kRowHeight;
-            RECT row{1, top, client.right - 1, top + kRowHeight};
-            const bool chosen = static_cast<int>(i) == control->selected;
+        const ListView view = ViewOf(*control);
+        const int right = client.right - 1 - (view.Scrolls() ? kScrollWidth : 0);
+        for (int shown = 0; shown < view.shown && State().top + shown < view.rows; ++shown) {
+            const int i = State().top + shown;
+            const int top = 1 + shown * kRowHeight;
+            RECT row{1, top, right, top + kRowHeight};
+            const bool chosen = i == State().hot;
             if (chosen) FillWithColor(dc, row, kHighlight);
             row.left += kTextIndent;
             Text(dc, control->entries[i], row, DT_LEFT | DT_VCENTER | DT_NOPREFIX, chosen ? kHighlightInk : kInk);
         }
+        if (view.Scrolls()) DrawScrollBar(dc, view, client);
     });
 }
 
-// A tap on an entry chooses it; a tap on the frame only closes the list.
-void TapList(int y) {
+// A tap on the scroll bar, in the list's client coordinates: an arrow scrolls a row, a page
+// area a page, and the thumb is taken up for dragging.
+void TapScrollBar(const ListView& view, int y) {
+    const int top = State().top, thumbTop = view.ThumbTop(top);
+    if (y < view.TrackTop()) ScrollListTo(top - 1);
+    else if (y >= view.TrackTop() + view.Track()) ScrollListTo(top + 1);
+    else if (y < thumbTop) ScrollListTo(top - (view.shown - 1));
+    else if (y >= thumbTop + view.Thumb()) ScrollListTo(top + (view.shown - 1));
+    else {
+        State().dragging = true;
+        State().grab = y - thumbTop;
+    }
+}
+
+// Closes the list, choosing an entry of it if there is one at that index.
+void ChooseFromList(int entry) {
     const HWND window = State().listControl;
     Control* control = ControlOf(window);
     CloseList();
-    if (!control || y < 1) return;
-    const size_t row = static_cast<size_t>((y - 1) / kRowHeight);
-    if (row >= control->entries.size()) return;
-    control->selected = static_cast<int>(row);
+    if (!control || entry < 0 || static_cast<size_t>(entry) >= control->entries.size()) return;
+    control->selected = entry;
     InvalidateRect(window, nullptr, FALSE);
     Notify(window, *control, CBN_SELCHANGE);
 }
+
+// A tap on an entry chooses it; a tap on the frame only closes the list.
+void TapList(int y) { ChooseFromList(y < 1 ? CB_ERR : State().top + (y - 1) / kRowHeight); }
 
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -406,14 +499,58 @@ void RegisterControlClasses() {
     for (LPCWSTR plain : {u"Edit", u"ListBox", u"ScrollBar", kPlainControlClass}) Register(plain, DefWindowProcW);
 }
 
+// A tap inside the open list goes on to it, but its scroll bar is the list's own business.
 bool DialogTakesTap(int x, int y) {
     const HWND list = State().openList;
     if (!list) return false;
     RECT inside;
     GetWindowRect(list, &inside);
-    if (x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom) return false;
+    if (x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom) {
+        const Control* control = ControlOf(State().listControl);
+        if (!control || !ViewOf(*control).Scrolls() || x < inside.right - 1 - kScrollWidth) return false;
+        TapScrollBar(ViewOf(*control), y - inside.top);
+        return true;
+    }
     CloseList();
     return true;
+}
+
+void DialogDrag(int, int y) {
+    const Control* control = ControlOf(State().listControl);
+    if (!State().openList || !State().dragging || !control) return;
+    RECT inside;
+    GetWindowRect(State().openList, &inside);
+    const ListView view = ViewOf(*control);
+    const int free = view.Track() - view.Thumb(), range = view.rows - view.shown;
+    const int thumbTop = y - inside.top - State().grab - view.TrackTop();
+    if (free > 0) ScrollListTo((thumbTop * range + free / 2) / free);
+}
+
+void DialogLift() { State().dragging = false; }
+
+// The keys of an open list: up and down move its highlight, scrolling to keep it in view;
+// enter chooses the highlighted entry and escape closes the list.
+void DialogKey(ListKey key) {
+    const Control* control = ControlOf(State().listControl);
+    if (!State().openList || !control) return;
+    const ListView view = ViewOf(*control);
+    switch (key) {
+    case ListKey::Choose: ChooseFromList(State().hot); return;
+    case ListKey::Close: CloseList(); return;
+    case ListKey::Up:
+    case ListKey::Down: {
+        const int hot = State().hot == CB_ERR ? 0 : std::clamp(State().hot + (key == ListKey::Up ? -1 : 1), 0, view.rows - 1);
+        State().hot = hot;
+        InvalidateRect(State().openList, nullptr, FALSE);
+        if (hot < State().top) ScrollListTo(hot);
+        else if (hot >= State().top + view.shown) ScrollListTo(hot - view.shown + 1);
+        return;
+    }
+    }
+}
+
+void DialogWheel(int steps) {
+    if (State().openList) ScrollListTo(State().top - steps * kWheelRows);
 }
 
 void ResetControls() { State() = ControlsState{}; }

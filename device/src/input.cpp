@@ -46,4 +46,13 @@ void InputTap(int x, int y) {
     QueueInput(MakeMessage(target->handle, WM_LBUTTONUP, 0, where));
 }
 
+// Only an open drop-down list follows the stylus while it is down, the wheel and the keys.
+void InputDrag(int x, int y) { DialogDrag(x, y); }
+
+void InputLift() { DialogLift(); }
+
+void InputWheel(int steps) { DialogWheel(steps); }
+
+void InputKey(ListKey key) { DialogKey(key); }
+
 }  // namespace device

@@ -97,6 +97,14 @@ struct TopLevelView {
 std::vector<TopLevelView> VisibleTopLevels();
 // (input.cpp) A stylus tap at a screen point, routed to the window under it.
 void InputTap(int x, int y);
+// (input.cpp) The stylus, still down after a tap, moved to a screen point; then it was lifted.
+void InputDrag(int x, int y);
+void InputLift();
+// (input.cpp) The mouse wheel turned by `steps` notches, up positive.
+void InputWheel(int steps);
+// (input.cpp) A key the device's controls answer: the arrows, enter and escape of the desktop.
+enum class ListKey { Up, Down, Choose, Close };
+void InputKey(ListKey key);
 // (messages.cpp) What the loop may do without waiting: dispatches one message and returns
 // true, or returns false when nothing is due.
 bool DispatchOnePending();
@@ -191,6 +199,15 @@ extern const WCHAR kPlainControlClass[];
 // Taps the controls handle themselves: beside an open drop-down list, which closes it. True
 // when the tap went no further.
 bool DialogTakesTap(int x, int y);
+// The stylus, held down since a tap, moved to a screen point: it drags the thumb of an open
+// list's scroll bar when the tap took it up.
+void DialogDrag(int x, int y);
+// The stylus was lifted: a thumb it dragged is let go.
+void DialogLift();
+// The wheel turned by `steps` notches (up is positive): an open list scrolls.
+void DialogWheel(int steps);
+// A key pressed: an open list moves its highlight, chooses it or closes.
+void DialogKey(ListKey key);
 
 // ----- instance.cpp: one running copy of the program per device tree -----
 

@@ -206,9 +206,8 @@ public:
         // Registered after the device's own statics were made, so it runs before they go.
         static const bool registered = std::atexit([] { State().processEnding = true; }) == 0;
         (void)registered;
-        // Only presses, keys and the window's own events matter; the rest never wakes the loop.
-        for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYUP, SDL_TEXTINPUT,
-                            SDL_TEXTEDITING, SDL_FINGERMOTION})
+        // Only the mouse, keys and the window's own events matter; the rest never wakes the loop.
+        for (Uint32 type : {SDL_KEYUP, SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_FINGERMOTION})
             SDL_EventState(type, SDL_IGNORE);
         SDL_StopTextInput();
     }
@@ -442,21 +441,43 @@ private:
                 exposed = true;
             } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
                 Tap(event.button.x, event.button.y);
+            } else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK)) {
+                ToScreen(event.motion.x, event.motion.y, InputDrag);
+            } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
+                InputLift();
+            } else if (event.type == SDL_MOUSEWHEEL) {
+                InputWheel(event.wheel.y);
             } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1 && !event.key.repeat) {
                 AskForHelp();
+            } else if (event.type == SDL_KEYDOWN) {
+                Key(event.key.keysym.sym);
             }
         } while (SDL_PollEvent(&event));
         if (exposed) Present(true);
         if (close) CloseDesktop();
     }
 
-    void Tap(int x, int y) {
+    void Tap(int x, int y) { ToScreen(x, y, InputTap); }
+
+    static void Key(SDL_Keycode key) {
+        switch (key) {
+        case SDLK_UP: InputKey(ListKey::Up); break;
+        case SDLK_DOWN: InputKey(ListKey::Down); break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: InputKey(ListKey::Choose); break;
+        case SDLK_ESCAPE: InputKey(ListKey::Close); break;
+        default: break;
+        }
+    }
+
+    // Hands a point of the desktop window to `input` as a point of the unzoomed screen.
+    void ToScreen(int x, int y, void (*input)(int, int)) {
         if (shownZoom < 1) return;
         const int sx = x - zoomLeft, sy = y - zoomTop;
         if (sx < 0 || sy < 0) return;
         const Settings& s = DeviceSettings();
         if (sx / shownZoom >= s.screenWidth || sy / shownZoom >= s.screenHeight) return;
-        InputTap(sx / shownZoom, sy / shownZoom);
+        input(sx / shownZoom, sy / shownZoom);
     }
 
     static bool IsCloseRequest(const SDL_Event& event) {

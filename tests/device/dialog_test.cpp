@@ -4,6 +4,7 @@
 #include "resources/resource.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/dialog_templates.h"
+#include "device/src/internal.h"
 
 namespace {
 
@@ -602,6 +603,162 @@ TEST_F(DialogTest, ATapOpensTheListAndATapOnAnEntryChoosesIt) {
         Run(writer);
         EXPECT_EQ(changes, std::vector<WPARAM>{static_cast<WPARAM>(c.id)});
     }
+}
+
+// ----- lists longer than the screen -----
+
+// The options dialog's bubble-set list with `count` entries, "set 0" to "set N", the first chosen.
+class LongListTest : public DialogTest {
+protected:
+    void Open(int count, int selected = 0) {
+        handler = [this, count, selected](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+            if (message == WM_INITDIALOG) {
+                for (int i = 0; i < count; ++i) {
+                    const std::u16string entry = u"set " + device::ToUtf16(std::to_string(i));
+                    SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+                }
+                SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_SETCURSEL, selected, 0);
+            }
+            if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) changes.push_back(LOWORD(wParam));
+            if (message == WM_COMMAND && LOWORD(wParam) == IDOK) EndDialog(dialog, 0);
+            return message == WM_COMMAND;
+        };
+        headless::WhenIdle([this] {
+            closed = ScreenRect(GetDlgItem(GetActiveWindow(), IDC_BUBBLE_SET));
+            TapMiddle(GetDlgItem(GetActiveWindow(), IDC_BUBBLE_SET));
+        });
+    }
+    // Then the steps, each at its own idle moment, and the dialog ends; the choice is returned.
+    int Run(std::vector<std::function<void()>> steps) {
+        for (auto& step : steps) headless::WhenIdle(step);
+        int chosen = CB_ERR;
+        headless::WhenIdle([&] {
+            chosen = static_cast<int>(SendDlgItemMessageW(GetActiveWindow(), IDC_BUBBLE_SET, CB_GETCURSEL, 0, 0));
+            AnswerWith(IDOK);
+        });
+        RunProgramTemplate(IDD_OPTIONS);
+        return chosen;
+    }
+    static HWND List() { return FindWindowW(u"DropDownList", nullptr); }
+    // The thumb's top: the first black row of the scroll bar's middle column below its up arrow.
+    int ThumbTop() const {
+        const RECT list = ScreenRect(List());
+        for (int y = list.top + 14; y < list.bottom - 14; ++y)
+            if (headless::ScreenPixel(list.right - 8, y) == RGB(0, 0, 0)) return y;
+        return -1;
+    }
+    void TapRow(int row) const {
+        const RECT list = ScreenRect(List());
+        headless::Tap(list.left + 10, list.top + 1 + 18 * row + 9);
+    }
+    RECT closed{};
+    std::vector<WPARAM> changes;
+};
+
+TEST_F(LongListTest, AListTooLongOpensOnTheRoomierSideInWholeRowsWithAScrollBar) {
+    struct Case {
+        int count;
+        bool below;
+        int rows;  // shown at once
+    } cases[] = {{3, true, 3}, {15, false, 10}, {60, false, 10}};
+    for (const Case& c : cases) {
+        Open(c.count);
+        RECT list{};
+        COLORREF rightColumn = 0;  // where a scroll bar has its down arrow
+        Run({[&] {
+            ASSERT_NE(List(), nullptr);
+            list = ScreenRect(List());
+            rightColumn = headless::ScreenPixel(list.right - 8, list.bottom - 10);  // a down arrow's
+            headless::Tap(5, 300);
+        }});
+        EXPECT_EQ(list.left, closed.left) << c.count;
+        EXPECT_EQ(list.right, closed.right) << c.count;
+        EXPECT_EQ(list.bottom - list.top, 18 * c.rows + 2) << c.count;
+        if (c.below) {
+            EXPECT_EQ(list.top, closed.bottom) << c.count;
+            EXPECT_EQ(rightColumn, RGB(255, 255, 255)) << "no scroll bar when it fits";
+        } else {
+            EXPECT_EQ(list.bottom, closed.top) << c.count;
+            EXPECT_GE(list.top, headless::kBarHeight) << "clear of the navigation bar";
+            EXPECT_EQ(rightColumn, RGB(0, 0, 0)) << c.count << ": the scroll bar";
+        }
+    }
+}
+
+TEST_F(LongListTest, TheLastOfSixtyIsChosenByPagingAndArrowsAndTheFirstByTheWheel) {
+    Open(60);
+    const int chosen = Run({[&] {
+                                // Five pages of nine rows, then arrows to the end and two more.
+                                const RECT list = ScreenRect(List());
+                                for (int i = 0; i < 5; ++i) headless::Tap(list.right - 7, list.bottom - 20);
+                                for (int i = 0; i < 7; ++i) headless::Tap(list.right - 7, list.bottom - 5);
+                            },
+                            [&] {
+                                ASSERT_NE(List(), nullptr) << "the scroll bar keeps the list open";
+                                EXPECT_EQ(ThumbTop(), ScreenRect(List()).bottom - 1 - 13 - 25) << "the thumb at the end";
+                                TapRow(9);
+                            }});
+    EXPECT_EQ(chosen, 59);
+    EXPECT_EQ(changes, std::vector<WPARAM>{IDC_BUBBLE_SET});
+
+    Open(60, 59);
+    const int first = Run({[&] {
+                               EXPECT_GT(ThumbTop(), ScreenRect(List()).top + 100) << "opens at its selection";
+                               for (int i = 0; i < 30; ++i) device::InputWheel(1);
+                           },
+                           [&] { TapRow(0); }});
+    EXPECT_EQ(first, 0);
+}
+
+TEST_F(LongListTest, DraggingTheThumbScrollsInProportion) {
+    // Halfway down its travel shows the middle of the list: entries 25 to 34.
+    Open(60);
+    EXPECT_EQ(Run({[&] {
+                       const RECT list = ScreenRect(List());
+                       const int grab = ThumbTop() + 2, x = list.right - 7, travel = 182 - 2 - 2 * 13 - 25;
+                       headless::Tap(x, grab);
+                       device::InputDrag(x, grab + travel / 2);
+                   },
+                   [&] { TapRow(0); }}),
+              25);
+    // Past the end stops at the end; once lifted, the stylus drags nothing.
+    Open(60);
+    EXPECT_EQ(Run({[&] {
+                       const RECT list = ScreenRect(List());
+                       headless::Tap(list.right - 7, ThumbTop() + 2);
+                       device::InputDrag(list.right - 7, list.bottom + 40);
+                       device::InputLift();
+                       device::InputDrag(list.right - 7, list.top);
+                   },
+                   [&] { TapRow(9); }}),
+              59);
+}
+
+TEST_F(LongListTest, TheKeysMoveTheHighlightInViewAndChooseIt) {
+    Open(60);
+    COLORREF bottomRow = 0;
+    const int chosen = Run({[&] {
+                                device::InputKey(device::ListKey::Up);  // nothing above the first
+                                for (int i = 0; i < 12; ++i) device::InputKey(device::ListKey::Down);
+                            },
+                            [&] {
+                                const RECT list = ScreenRect(List());
+                                bottomRow = headless::ScreenPixel(list.left + 2, list.bottom - 5);
+                                device::InputKey(device::ListKey::Choose);
+                            }});
+    EXPECT_EQ(bottomRow, RGB(24, 60, 132)) << "the twelfth entry down, highlighted at the bottom";
+    EXPECT_EQ(chosen, 12);
+    EXPECT_EQ(changes, std::vector<WPARAM>{IDC_BUBBLE_SET});
+
+    changes.clear();
+    Open(60, 30);
+    const int kept = Run({[&] {
+        device::InputKey(device::ListKey::Down);
+        device::InputKey(device::ListKey::Close);
+        EXPECT_EQ(List(), nullptr);
+    }});
+    EXPECT_EQ(kept, 30) << "escape keeps the selection";
+    EXPECT_TRUE(changes.empty());
 }
 
 // ----- how they look -----
