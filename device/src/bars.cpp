@@ -8,6 +8,9 @@
 #include "device/src/internal.h"
 
 namespace device {
+
+const WCHAR kMenuBarClass[] = u"MenuBar";
+
 namespace {
 
 constexpr COLORREF kNavigationFace = RGB(24, 60, 132);
@@ -23,7 +26,6 @@ constexpr int kButtonPadding = 10;
 constexpr int kSeparatorWidth = 8;
 constexpr int kPictureButtonWidth = 28;
 constexpr int kPictureSize = 16;
-const WCHAR kMenuBarClass[] = u"MenuBar";
 
 struct BarButton {
     int image = I_IMAGENONE;

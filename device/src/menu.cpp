@@ -6,6 +6,9 @@
 #include "device/src/internal.h"
 
 namespace device {
+
+const WCHAR kPopupClass[] = u"PopupMenu";
+
 namespace {
 
 constexpr int kItemHeight = 20;
@@ -16,7 +19,6 @@ constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr COLORREF kGrayedText = RGB(150, 150, 150);
 constexpr COLORREF kFrame = RGB(0, 0, 0);
 constexpr COLORREF kSeparator = RGB(160, 160, 160);
-const WCHAR kPopupClass[] = u"PopupMenu";
 
 struct MenuItem {
     UINT id = 0;

@@ -92,3 +92,16 @@ TEST_F(Bars, TheNavigationBarAsksTheActiveWindowForHelpAndShowsOkForDialogsThatH
     TapAndRun(228, 13);
     EXPECT_EQ(heard, (std::vector<std::string>{"command 1"})) << "the ok";
 }
+
+TEST_F(Bars, TheBarAndItsMenusAreDrawnAtOnceAndOnlyTheProgramsDrawingIsPaced) {
+    const uint64_t before = headless::PacedDraws();
+    InvalidateRect(menuBar, nullptr, TRUE);
+    const RECT info = headless::MenuBarButton(IDM_INFO_MENU);
+    TapAndRun(info.left + 5, 300);
+    EXPECT_EQ(headless::PacedDraws(), before) << "the bar and the pop-up are the device's";
+    HDC dc = GetDC(owner);
+    RECT box{0, 0, 10, 10};
+    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(owner, dc);
+    EXPECT_EQ(headless::PacedDraws(), before + 1);
+}
