@@ -184,7 +184,9 @@ LRESULT CALLBACK MenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case TB_ENABLEBUTTON: {
         BarButton* button = bar ? ButtonWithCommand(*bar, static_cast<UINT>(wParam)) : nullptr;
         if (!button) return FALSE;
-        button->state = LOWORD(lParam) ? (button->state | TBSTATE_ENABLED) : (button->state & ~TBSTATE_ENABLED);
+        const BYTE state = LOWORD(lParam) ? (button->state | TBSTATE_ENABLED) : (button->state & ~TBSTATE_ENABLED);
+        if (state == button->state) return TRUE;  // a button that stays as it is is not drawn again
+        button->state = state;
         InvalidateRect(window, nullptr, FALSE);
         return TRUE;
     }

@@ -93,6 +93,23 @@ TEST_F(Bars, TheNavigationBarAsksTheActiveWindowForHelpAndShowsOkForDialogsThatH
     EXPECT_EQ(heard, (std::vector<std::string>{"command 1"})) << "the ok";
 }
 
+TEST_F(Bars, AButtonIsDrawnAgainOnlyWhenItsStateChanges) {
+    TBBUTTON undo[1] = {{0, IDM_UNDO, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0}};
+    ASSERT_TRUE(SendMessageW(menuBar, TB_ADDBUTTONS, 1, reinterpret_cast<LPARAM>(undo)));
+    headless::RunUntilIdle();
+    struct Case {
+        BOOL enable;
+        bool drawn;
+    } cases[] = {{TRUE, false}, {FALSE, true}, {FALSE, false}, {TRUE, true}};
+    for (const Case& c : cases) {
+        headless::RecordDrawing();
+        EXPECT_TRUE(SendMessageW(menuBar, TB_ENABLEBUTTON, IDM_UNDO, MAKELONG(c.enable, 0)));
+        headless::RunUntilIdle();
+        EXPECT_EQ(!headless::TakeDrawingRecord().empty(), c.drawn) << "enable " << c.enable;
+        EXPECT_EQ(headless::MenuBarButtonEnabled(IDM_UNDO), c.enable != FALSE);
+    }
+}
+
 TEST_F(Bars, TheBarAndItsMenusAreDrawnAtOnceAndOnlyTheProgramsDrawingIsPaced) {
     const uint64_t before = headless::PacedDraws();
     InvalidateRect(menuBar, nullptr, TRUE);
