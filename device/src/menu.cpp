@@ -225,6 +225,8 @@ void OpenPopupMenu(HMENU handle, HWND owner, int left, int bottom) {
     State().owner = owner;
     State().openWindow = CreateWindowExW(WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP | WS_VISIBLE, left,
                                          bottom - height, width, height, owner, nullptr, nullptr, nullptr);
+    // Painted at once: whatever the screen shows next has the pop-up with its items.
+    UpdateWindow(State().openWindow);
 }
 
 void ClosePopupMenu() {
