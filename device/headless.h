@@ -28,6 +28,10 @@ void SeedRandom(uint64_t seed);
 // Virtual milliseconds since Start. Sleep and waiting for timers advance them; nothing else does.
 uint64_t Now();
 
+// The drawing calls since Start that the desktop paces: those on the game's windows, not on the
+// device's own bars, menus, dialogs, message boxes and their controls.
+uint64_t PacedDraws();
+
 // A stylus tap at a screen point; it is handled by the next run of the loop.
 void Tap(int x, int y);
 

@@ -8,6 +8,9 @@
 #include "device/src/internal.h"
 
 namespace device {
+
+const WCHAR kMenuBarClass[] = u"MenuBar";
+
 namespace {
 
 constexpr COLORREF kNavigationFace = RGB(24, 60, 132);
@@ -23,7 +26,6 @@ constexpr int kButtonPadding = 10;
 constexpr int kSeparatorWidth = 8;
 constexpr int kPictureButtonWidth = 28;
 constexpr int kPictureSize = 16;
-const WCHAR kMenuBarClass[] = u"MenuBar";
 
 struct BarButton {
     int image = I_IMAGENONE;
@@ -182,7 +184,9 @@ LRESULT CALLBACK MenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case TB_ENABLEBUTTON: {
         BarButton* button = bar ? ButtonWithCommand(*bar, static_cast<UINT>(wParam)) : nullptr;
         if (!button) return FALSE;
-        button->state = LOWORD(lParam) ? (button->state | TBSTATE_ENABLED) : (button->state & ~TBSTATE_ENABLED);
+        const BYTE state = LOWORD(lParam) ? (button->state | TBSTATE_ENABLED) : (button->state & ~TBSTATE_ENABLED);
+        if (state == button->state) return TRUE;  // a button that stays as it is is not drawn again
+        button->state = state;
         InvalidateRect(window, nullptr, FALSE);
         return TRUE;
     }

@@ -11,6 +11,7 @@
 namespace device {
 
 const WCHAR kPlainControlClass[] = u"PlainControl";
+const WCHAR kListClass[] = u"DropDownList";
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr int kTextIndent = 4;
 constexpr int kArrowWidth = 14;
 constexpr DWORD kStaticType = 0x1F;  // the kind of a static control, in its style
 constexpr DWORD kButtonType = 0x0F;
-const WCHAR kListClass[] = u"DropDownList";
 
 struct Control {
     HWND parent = nullptr;

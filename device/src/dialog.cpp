@@ -15,10 +15,11 @@
 #include "device/src/internal.h"
 
 namespace device {
-namespace {
 
 const WCHAR kDialogClass[] = u"Dialog";
 const WCHAR kMessageBoxClass[] = u"MessageBox";
+
+namespace {
 
 // ----- templates -----
 

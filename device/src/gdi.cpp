@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "device/src/internal.h"
+#include "device/src/windows.h"
 
 namespace device {
 
@@ -173,6 +174,17 @@ bool SelectedInOtherDc(uintptr_t bitmap, uintptr_t dc) {
 
 Area BoundsOf(const Bitmap& bitmap) { return {0, 0, bitmap.width, bitmap.height}; }
 
+// Whether a window is the game's: one not inside a bar, menu, dialog, message box or drop-down
+// list of the device.
+bool OnGameWindow(HWND handle) {
+    Window* window = WindowOf(handle);
+    const Window* top = window ? TopLevelOf(window) : nullptr;
+    if (!top) return false;
+    for (const WCHAR* deviceClass : {kMenuBarClass, kPopupClass, kDialogClass, kMessageBoxClass, kListClass})
+        if (top->className == deviceClass) return false;
+    return true;
+}
+
 // The screen DC has no surface of its own: it answers device questions and serves as the model
 // for memory DCs, but draws nothing and reads nothing.
 std::optional<Target> TargetOf(const DeviceContext& dc) {
@@ -185,7 +197,7 @@ std::optional<Target> TargetOf(const DeviceContext& dc) {
             if (!surface || !surface->bitmap) return std::nullopt;
             const RECT& window = surface->clip;
             const Area clip = Intersect({window.left, window.top, window.right, window.bottom}, BoundsOf(*surface->bitmap));
-            return Target{surface->bitmap, surface->origin.x, surface->origin.y, clip, true};
+            return Target{surface->bitmap, surface->origin.x, surface->origin.y, clip, true, OnGameWindow(dc.window)};
         }
         case DcKind::Screen:
             break;

@@ -14,7 +14,7 @@ class HeadlessBackend final : public Backend {
 public:
     uint64_t Now() override { return now; }
     void Sleep(uint32_t milliseconds) override { now += milliseconds; }
-    void Drew() override {}
+    void Drew() override { ++pacedDraws; }
 
     void PlayWave(const uint8_t*, size_t, const std::string& what) override {
         if (sounds.size() == kSoundsKept) sounds.erase(sounds.begin());
@@ -50,6 +50,7 @@ public:
     static constexpr size_t kSoundsKept = 256;
 
     uint64_t now = 0;
+    uint64_t pacedDraws = 0;
     std::deque<std::function<void()>> idleActions;
     std::vector<std::string> drawing;
     std::vector<std::string> sounds;
@@ -76,6 +77,8 @@ void Start(const std::filesystem::path& root) {
 void SeedRandom(uint64_t seed) { device::SeedRandom(seed); }
 
 uint64_t Now() { return device::Headless().now; }
+
+uint64_t PacedDraws() { return device::Headless().pacedDraws; }
 
 void Tap(int x, int y) { device::InputTap(x, y); }
 

@@ -43,7 +43,7 @@ public:
     virtual void Sleep(uint32_t milliseconds) = 0;
     // Nothing is due: wait for input until `deadline` (a Now() value), or for ever without one.
     virtual void Wait(std::optional<uint64_t> deadline) = 0;
-    // Drawing happened; the backend may show it.
+    // Drawing on one of the game's windows happened; the backend may pace it and show it.
     virtual void Drew() = 0;
     // The program runs as the device's only copy and will show its screen: a backend with a
     // desktop window may open it now, so that the desktop maps it while the game starts.
@@ -123,6 +123,14 @@ std::optional<uint64_t> NextTimerDue();
 // now, and draws nothing once the window is gone.
 std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object);  // null for anything but a bitmap
 HBITMAP AdoptBitmap(std::shared_ptr<Bitmap> bitmap);
+// The classes of the device's own top-level windows (bars.cpp, menu.cpp, dialog.cpp,
+// controls.cpp). Drawing on them and on their children is not paced: they are drawn at once and
+// shown whole.
+extern const WCHAR kMenuBarClass[];
+extern const WCHAR kPopupClass[];
+extern const WCHAR kDialogClass[];
+extern const WCHAR kMessageBoxClass[];
+extern const WCHAR kListClass[];
 // Fills a rectangle of a DC with a colour (a brush made for it and let go).
 void FillWithColor(HDC dc, const RECT& box, COLORREF color);
 // While a record is given, every FillRect and BitBlt onto a window is noted in it, as

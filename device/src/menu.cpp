@@ -6,6 +6,9 @@
 #include "device/src/internal.h"
 
 namespace device {
+
+const WCHAR kPopupClass[] = u"PopupMenu";
+
 namespace {
 
 constexpr int kItemHeight = 20;
@@ -16,7 +19,6 @@ constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr COLORREF kGrayedText = RGB(150, 150, 150);
 constexpr COLORREF kFrame = RGB(0, 0, 0);
 constexpr COLORREF kSeparator = RGB(160, 160, 160);
-const WCHAR kPopupClass[] = u"PopupMenu";
 
 struct MenuItem {
     UINT id = 0;
@@ -223,6 +225,8 @@ void OpenPopupMenu(HMENU handle, HWND owner, int left, int bottom) {
     State().owner = owner;
     State().openWindow = CreateWindowExW(WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP | WS_VISIBLE, left,
                                          bottom - height, width, height, owner, nullptr, nullptr, nullptr);
+    // Painted at once: whatever the screen shows next has the pop-up with its items.
+    UpdateWindow(State().openWindow);
 }
 
 void ClosePopupMenu() {

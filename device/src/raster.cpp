@@ -26,7 +26,7 @@ void Fill(const Target& target, const Area& area, COLORREF color) {
 }
 
 void Finish(const Target& target) {
-    if (target.window) CurrentBackend().Drew();
+    if (target.paced) CurrentBackend().Drew();
 }
 
 }  // namespace device

@@ -42,7 +42,8 @@ struct Target {
     std::shared_ptr<Bitmap> bitmap;
     long long dx = 0, dy = 0;
     Area clip;
-    bool window = false;  // a window's surface: drawing on it is reported to the backend
+    bool window = false;  // a window's surface
+    bool paced = false;   // one of the game's windows: drawing on it is reported to the backend
 
     // A DC-space rectangle in bitmap coordinates, and the part of it inside the clip.
     Area ToBitmap(long long left, long long top, long long right, long long bottom) const {
@@ -56,7 +57,8 @@ struct Target {
 // Fills the part of an area (bitmap coordinates) that lies inside the target's clip.
 void Fill(const Target& target, const Area& area, COLORREF color);
 
-// Drawing is done: a window's target lets the backend know, so it can show it when it sees fit.
+// Drawing is done: on one of the game's windows it lets the backend know, which paces it and
+// shows it when it sees fit. The device's own windows are shown once the program waits, whole.
 void Finish(const Target& target);
 
 }  // namespace device

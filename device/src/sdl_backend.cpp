@@ -7,9 +7,11 @@
 // hands over to the running one never opens a window.
 //
 // The screen is shown when the message loop waits, before and during Sleep, and while a long
-// run of drawing goes on, at display rate. Drawing on a window is paced: each drawing call
-// costs at least kDrawCost of real time, as drawing did on the handheld, so the moves of a
-// collapse are seen one after the other instead of all at once. A move is two calls (the
+// run of drawing goes on, at display rate. Drawing on the game's windows is paced: each drawing
+// call costs at least kDrawCost of real time, as drawing did on the handheld, so the moves of a
+// collapse are seen one after the other instead of all at once. The device's own bars, menus,
+// dialogs and message boxes are drawn at once and never shown half painted: their drawing is
+// not reported here, and the screen shows it whole once the program waits or sleeps. A move is two calls (the
 // bubble at its new place, the blank it left), so about seven moves show per frame; a typical
 // pop draws 30 to 80 times, the largest collapses 250 to 450 times, which takes a quarter to
 // half a second on top of the game's own pauses. The first screen is drawn unpaced.

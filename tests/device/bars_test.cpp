@@ -1,15 +1,21 @@
 // The handheld's bars: the menu bar with its pop-ups, and the navigation bar.
+#include <functional>
+
 #include "resources/resource.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
 
 std::vector<std::string> heard;
+std::function<void()> onOwnerTap;
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND) heard.push_back("command " + std::to_string(LOWORD(wParam)));
     if (message == WM_HELP) heard.push_back("help");
-    if (message == WM_LBUTTONDOWN) heard.push_back("tap");
+    if (message == WM_LBUTTONDOWN) {
+        heard.push_back("tap");
+        if (onOwnerTap) onOwnerTap();
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -18,6 +24,7 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         heard.clear();
+        onOwnerTap = nullptr;
         WNDCLASSW ownerClass{};
         ownerClass.lpfnWndProc = OwnerProc;
         ownerClass.lpszClassName = u"Owner";
@@ -91,4 +98,63 @@ TEST_F(Bars, TheNavigationBarAsksTheActiveWindowForHelpAndShowsOkForDialogsThatH
     EXPECT_EQ(rect.bottom, 294) << "full screen between the bars";
     TapAndRun(228, 13);
     EXPECT_EQ(heard, (std::vector<std::string>{"command 1"})) << "the ok";
+}
+
+TEST_F(Bars, AButtonIsDrawnAgainOnlyWhenItsStateChanges) {
+    TBBUTTON undo[1] = {{0, IDM_UNDO, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0}};
+    ASSERT_TRUE(SendMessageW(menuBar, TB_ADDBUTTONS, 1, reinterpret_cast<LPARAM>(undo)));
+    headless::RunUntilIdle();
+    struct Case {
+        BOOL enable;
+        bool drawn;
+    } cases[] = {{TRUE, false}, {FALSE, true}, {FALSE, false}, {TRUE, true}};
+    for (const Case& c : cases) {
+        headless::RecordDrawing();
+        EXPECT_TRUE(SendMessageW(menuBar, TB_ENABLEBUTTON, IDM_UNDO, MAKELONG(c.enable, 0)));
+        headless::RunUntilIdle();
+        EXPECT_EQ(!headless::TakeDrawingRecord().empty(), c.drawn) << "enable " << c.enable;
+        EXPECT_EQ(headless::MenuBarButtonEnabled(IDM_UNDO), c.enable != FALSE);
+    }
+}
+
+TEST_F(Bars, TheBarAndItsMenusAreDrawnAtOnceAndOnlyTheProgramsDrawingIsPaced) {
+    const uint64_t before = headless::PacedDraws();
+    InvalidateRect(menuBar, nullptr, TRUE);
+    const RECT info = headless::MenuBarButton(IDM_INFO_MENU);
+    TapAndRun(info.left + 5, 300);
+    EXPECT_EQ(headless::PacedDraws(), before) << "the bar and the pop-up are the device's";
+    HDC dc = GetDC(owner);
+    RECT box{0, 0, 10, 10};
+    FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(owner, dc);
+    EXPECT_EQ(headless::PacedDraws(), before + 1);
+}
+
+namespace {
+
+// What the screen shows across the pop-up's first item.
+std::vector<COLORREF> FirstItemOnScreen() {
+    std::vector<COLORREF> pixels;
+    for (int y = 294 - 48; y < 294 - 28; ++y)
+        for (int x = 0; x < 240; ++x) pixels.push_back(headless::ScreenPixel(x, y));
+    return pixels;
+}
+
+}  // namespace
+
+TEST_F(Bars, AMenuIsNeverShownWithoutItsItems) {
+    // A tap on the owner waits behind the one that opens the menu: what the screen shows when
+    // the owner hears it, before the loop comes to any paint, has the pop-up whole.
+    const RECT info = headless::MenuBarButton(IDM_INFO_MENU);
+    std::vector<COLORREF> meanwhile;
+    onOwnerTap = [&] { meanwhile = FirstItemOnScreen(); };
+    headless::Tap(info.left + 5, 300);
+    headless::Tap(10, 100);
+    headless::RunUntilIdle();
+    ASSERT_FALSE(meanwhile.empty());
+    EXPECT_NE(std::count(meanwhile.begin(), meanwhile.end(), RGB(255, 255, 255)), std::ssize(meanwhile))
+        << "the item's text is there";
+    InvalidateRect(owner, nullptr, TRUE);
+    headless::RunUntilIdle();
+    EXPECT_EQ(meanwhile, FirstItemOnScreen());
 }

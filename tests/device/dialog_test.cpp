@@ -324,6 +324,29 @@ TEST_F(DialogTest, TheOwnerIsDisabledWhileItRunsAndRepaintsAfterwardsWithoutEras
     }
 }
 
+TEST_F(DialogTest, DialogsAndMessageBoxesAreDrawnWithoutPacing) {
+    TemplateWriter writer(120, 100, u"Paint");
+    writer.Item(SS_LEFT, 10, 10, 60, 10, 10, kStatic, u"Text").Item(BS_PUSHBUTTON, 20, 40, 50, 14, 11, kButton, u"Go");
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"dialog", [&] { Run(writer); }},
+        {"message box", [this] { MessageBoxW(owner, u"Sure?", u"Question", MB_YESNO); }},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = headless::PacedDraws();
+        uint64_t open = 0;
+        headless::WhenIdle([&] {
+            open = headless::PacedDraws();
+            AnswerWith(IDNO);
+            EndDialog(GetActiveWindow(), 0);
+        });
+        c.run();
+        EXPECT_EQ(open, before) << c.what;
+    }
+}
+
 TEST_F(DialogTest, InvalidatingADialogRepaintsItsControlsOverIt) {
     TemplateWriter writer(120, 100, u"Paint");
     writer.Item(SS_LEFT, 10, 10, 60, 10, 10, kStatic, u"Text").Item(BS_PUSHBUTTON, 20, 40, 50, 14, 11, kButton, u"Go");
