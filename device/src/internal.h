@@ -223,6 +223,9 @@ bool RaiseRemoteWindow();
 // Runs on the program's thread: requests from later copies that arrived meanwhile (the
 // backend raises its window).
 void ServeLaterCopies();
+// What a later copy's request calls, from another thread, to wake the program's thread so
+// that it serves the request; it must be safe to call from any thread.
+void SetLaterCopyAlarm(void (*alarm)());
 
 // ----- sdl_audio.cpp: the host's audio output -----
 
