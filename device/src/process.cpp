@@ -1,13 +1,20 @@
 // Programs of the device. The only one is the help viewer: it opens an installed help file at
 // the topic's anchor in the user's browser, through xdg-open, started with an argument vector
-// (never through a shell) and not waited for.
+// (never through a shell) and not waited for: a thread of its own waits for each viewer's end
+// and reaps it, so no finished viewer lingers as a zombie, and no other child of the process
+// is touched.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include "device/src/internal.h"
 
@@ -15,16 +22,6 @@ extern char** environ;
 
 namespace device {
 namespace {
-
-// The help viewers started on the host: the process's, not a device's.
-struct ProcessesState {
-    std::vector<pid_t> children;
-};
-
-ProcessesState& State() {
-    static ProcessesState state;
-    return state;
-}
 
 bool IsPlainName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -74,9 +71,21 @@ std::optional<std::string> HelpUrl(const std::u16string& topic) {
 
 namespace {
 
-// Children that have ended are reaped, so no finished viewer lingers.
-void ReapChildren() {
-    std::erase_if(State().children, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
+// Waits for the viewer's end on a thread that takes no signals (they are the program's
+// thread's to take) and reaps it.
+void ReapWhenEnded(pid_t child) {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        std::thread([child] {
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the viewer stays a zombie once it ends, until the program ends.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool OpenInBrowser(const std::string& url) {
@@ -93,14 +102,13 @@ bool OpenInBrowser(const std::string& url) {
     const int result = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) return false;
-    State().children.push_back(child);
+    ReapWhenEnded(child);
     return true;
 }
 
 }  // namespace
 
 bool OpenHelp(const std::u16string& topic) {
-    ReapChildren();
     const std::optional<std::string> url = HelpUrl(topic);
     return url && OpenInBrowser(*url);
 }
