@@ -238,6 +238,10 @@ bool PlayWaveOnHost(const uint8_t* data, size_t size);
 void StopHostSound();
 // Back to no audio device, as at the start: the next sound opens it afresh.
 void CloseHostAudio();
+// While the audio device is open: when (SDL's ticks) it has been quiet long enough to close.
+std::optional<uint64_t> HostAudioQuietAt();
+// Closes the audio device once that time has come; the next sound opens it again.
+void CloseQuietHostAudio();
 
 // ----- process.cpp: the programs of the device, the help viewer -----
 

@@ -256,15 +256,18 @@ public:
         }
         Present(false);
         ServeLaterCopies();
-        // Nothing wakes the program but an event, a later copy's request (kLaterCopyEvent) or
-        // the deadline: a waiting game sleeps.
+        // Nothing wakes the program but an event, a later copy's request (kLaterCopyEvent), the
+        // deadline or the time to close the quiet audio device: a waiting game sleeps.
         int timeout = -1;
-        if (deadline) {
-            const uint64_t now = Now();
-            timeout = static_cast<int>(std::min<uint64_t>(*deadline > now ? *deadline - now : 0, INT_MAX));
+        if (deadline) timeout = MillisecondsUntil(*deadline, Now());
+        if (const std::optional<uint64_t> quiet = HostAudioQuietAt()) {
+            const int untilQuiet = MillisecondsUntil(*quiet, SDL_GetTicks64());
+            if (timeout < 0 || untilQuiet < timeout) timeout = untilQuiet;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeout)) HandleBatch(event);
+        const bool woken = SDL_WaitEventTimeout(&event, timeout);
+        CloseQuietHostAudio();
+        if (woken) HandleBatch(event);
     }
 
     void OpenEarly() override {
@@ -408,6 +411,10 @@ private:
     }
 
     // ----- events -----
+
+    static int MillisecondsUntil(uint64_t then, uint64_t now) {
+        return static_cast<int>(std::min<uint64_t>(then > now ? then - now : 0, INT_MAX));
+    }
 
     // While the program is busy, the window stays responsive: it is shown again when exposed,
     // a close request is kept for the loop, and input is dropped.
