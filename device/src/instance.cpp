@@ -8,8 +8,6 @@
 // happens: it takes a later copy's request at once, notes it and wakes the program's thread
 // through the backend's alarm; the window is raised on the program's thread.
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -19,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <system_error>
 #include <thread>
 
 #include "device/src/internal.h"
@@ -78,20 +75,6 @@ void AnswerLaterCopies(int listener) {
     }
 }
 
-// The thread takes no signals: SIGTERM and SIGINT must reach the program's thread, whose wait
-// they end.
-void StartListening(int listener) {
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    try {
-        std::thread(AnswerLaterCopies, listener).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: later copies find this one, but cannot raise its window.
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}
-
 void Listen() {
     sockaddr_un address;
     if (!SocketAddress(address)) return;
@@ -103,7 +86,8 @@ void Listen() {
         return;
     }
     State().listener = listener;
-    StartListening(listener);
+    // Without a thread later copies still find this one, but cannot raise its window.
+    StartSilentThread([listener] { AnswerLaterCopies(listener); });
 }
 
 }  // namespace

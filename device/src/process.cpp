@@ -2,7 +2,7 @@
 // the topic's anchor in the user's browser, through xdg-open, started with an argument vector
 // (never through a shell) and not waited for: a thread of its own waits for each viewer's end
 // and reaps it, so no finished viewer lingers as a zombie, and no other child of the process
-// is touched.
+// is touched. The device's helper threads start here too, taking no signals.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -71,21 +72,13 @@ std::optional<std::string> HelpUrl(const std::u16string& topic) {
 
 namespace {
 
-// Waits for the viewer's end on a thread that takes no signals (they are the program's
-// thread's to take) and reaps it.
+// Waits for the viewer's end on a thread of its own and reaps it. (Without a thread the viewer
+// stays a zombie once it ends, until the program ends.)
 void ReapWhenEnded(pid_t child) {
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    try {
-        std::thread([child] {
-            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the viewer stays a zombie once it ends, until the program ends.
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    StartSilentThread([child] {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    });
 }
 
 bool OpenInBrowser(const std::string& url) {
@@ -107,6 +100,18 @@ bool OpenInBrowser(const std::string& url) {
 }
 
 }  // namespace
+
+void StartSilentThread(std::function<void()> work) {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        std::thread(std::move(work)).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the work is not done.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 bool OpenHelp(const std::u16string& topic) {
     const std::optional<std::string> url = HelpUrl(topic);
