@@ -231,6 +231,9 @@ bool RaiseRemoteWindow();
 // Runs on the program's thread: requests from later copies that arrived meanwhile (the
 // backend raises its window).
 void ServeLaterCopies();
+// What a later copy's request calls, from another thread, to wake the program's thread so
+// that it serves the request; it must be safe to call from any thread.
+void SetLaterCopyAlarm(void (*alarm)());
 
 // ----- sdl_audio.cpp: the host's audio output -----
 
@@ -243,8 +246,16 @@ bool PlayWaveOnHost(const uint8_t* data, size_t size);
 void StopHostSound();
 // Back to no audio device, as at the start: the next sound opens it afresh.
 void CloseHostAudio();
+// While the audio device is open: when (SDL's ticks) it has been quiet long enough to close.
+std::optional<uint64_t> HostAudioQuietAt();
+// Closes the audio device once that time has come; the next sound opens it again.
+void CloseQuietHostAudio();
 
 // ----- process.cpp: the programs of the device, the help viewer -----
+
+// Runs `work` on a detached thread that takes no signals: SIGTERM and SIGINT must reach the
+// program's thread, whose wait they end. Without a thread to be had, nothing is done.
+void StartSilentThread(std::function<void()> work);
 
 // Whether a program of that name is on the device: the help viewer is the only one.
 bool IsDeviceProgram(const std::u16string& image);

@@ -1,13 +1,21 @@
 // Programs of the device. The only one is the help viewer: it opens an installed help file at
 // the topic's anchor in the user's browser, through xdg-open, started with an argument vector
-// (never through a shell) and not waited for.
+// (never through a shell) and not waited for: a thread of its own waits for each viewer's end
+// and reaps it, so no finished viewer lingers as a zombie, and no other child of the process
+// is touched. The device's helper threads start here too, taking no signals.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 #include "device/src/internal.h"
 
@@ -15,16 +23,6 @@ extern char** environ;
 
 namespace device {
 namespace {
-
-// The help viewers started on the host: the process's, not a device's.
-struct ProcessesState {
-    std::vector<pid_t> children;
-};
-
-ProcessesState& State() {
-    static ProcessesState state;
-    return state;
-}
 
 bool IsPlainName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -74,9 +72,13 @@ std::optional<std::string> HelpUrl(const std::u16string& topic) {
 
 namespace {
 
-// Children that have ended are reaped, so no finished viewer lingers.
-void ReapChildren() {
-    std::erase_if(State().children, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
+// Waits for the viewer's end on a thread of its own and reaps it. (Without a thread the viewer
+// stays a zombie once it ends, until the program ends.)
+void ReapWhenEnded(pid_t child) {
+    StartSilentThread([child] {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    });
 }
 
 bool OpenInBrowser(const std::string& url) {
@@ -93,14 +95,25 @@ bool OpenInBrowser(const std::string& url) {
     const int result = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) return false;
-    State().children.push_back(child);
+    ReapWhenEnded(child);
     return true;
 }
 
 }  // namespace
 
+void StartSilentThread(std::function<void()> work) {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        std::thread(std::move(work)).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the work is not done.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 bool OpenHelp(const std::u16string& topic) {
-    ReapChildren();
     const std::optional<std::string> url = HelpUrl(topic);
     return url && OpenInBrowser(*url);
 }

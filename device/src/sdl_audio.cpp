@@ -1,15 +1,23 @@
 // The host's audio output, through SDL: WAVE data played asynchronously on the host's audio
 // device, one sound at a time, a new one replacing the one playing. Without an audio device
 // every sound stays silent and nothing fails.
+//
+// An open audio device keeps SDL's audio thread feeding it silence many times a second, so the
+// device is closed once it has been quiet for kKeepOpenMs (the waiting loop wakes for that,
+// HostAudioQuietAt), and opened again at the next sound.
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "device/src/internal.h"
 
 namespace device {
 namespace {
+
+// How long the device stays open after a sound, for the next one to start at once.
+constexpr uint64_t kKeepOpenMs = 2000;
 
 // The host's audio device, opened at the first sound. Once it failed to open, the run stays
 // silent rather than trying again at every sound.
@@ -49,11 +57,30 @@ public:
         SDL_ClearQueuedAudio(device);
         SDL_QueueAudio(device, buffer.data(), static_cast<Uint32>(convert.len_cvt));
         SDL_PauseAudioDevice(device, 0);
+        const uint64_t bytesPerSecond =
+            static_cast<uint64_t>(have.freq) * have.channels * (SDL_AUDIO_BITSIZE(have.format) / 8);
+        const uint64_t playMs = bytesPerSecond ? static_cast<uint64_t>(convert.len_cvt) * 1000 / bytesPerSecond : 0;
+        quietAt = SDL_GetTicks64() + playMs + kKeepOpenMs;
         return true;
     }
 
     void Stop() {
-        if (device) SDL_ClearQueuedAudio(device);
+        if (!device) return;
+        SDL_ClearQueuedAudio(device);
+        quietAt = SDL_GetTicks64() + kKeepOpenMs;
+    }
+
+    std::optional<uint64_t> QuietAt() const { return device ? std::optional<uint64_t>(quietAt) : std::nullopt; }
+
+    // Closes the device, and with it SDL's audio thread, once it has been quiet long enough.
+    void CloseWhenQuiet() {
+        if (!device || SDL_GetTicks64() < quietAt) return;
+        if (SDL_GetQueuedAudioSize(device) > 0) {
+            quietAt = SDL_GetTicks64() + kKeepOpenMs;
+            return;
+        }
+        SDL_CloseAudioDevice(device);
+        device = 0;
     }
 
 private:
@@ -61,7 +88,7 @@ private:
         if (device) return true;
         if (failed) return false;
         failed = true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (!initialized && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         initialized = true;
         SDL_AudioSpec want{};
         want.freq = 22050;
@@ -77,6 +104,7 @@ private:
     SDL_AudioSpec have{};
     bool initialized = false;
     bool failed = false;
+    uint64_t quietAt = 0;  // SDL's ticks: when the open device may close
 };
 
 AudioOut& Audio() {
@@ -105,5 +133,9 @@ bool PlayWaveOnHost(const uint8_t* data, size_t size) {
 void StopHostSound() { Audio().Stop(); }
 
 void CloseHostAudio() { Audio().Close(); }
+
+std::optional<uint64_t> HostAudioQuietAt() { return Audio().QuietAt(); }
+
+void CloseQuietHostAudio() { Audio().CloseWhenQuiet(); }
 
 }  // namespace device

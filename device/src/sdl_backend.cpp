@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,8 +58,8 @@ constexpr Microseconds kFrameInterval{16000};
 constexpr Microseconds kSlice{8000};
 // The least real time one drawing call on a window takes.
 constexpr Microseconds kDrawCost{1200};
-// A waiting loop wakes at least this often to answer later copies of the program.
-constexpr uint64_t kServeIntervalMs = 100;
+// The event that wakes a waiting loop when a later copy of the program asks for this one.
+constexpr Uint32 kLaterCopyEvent = SDL_USEREVENT;
 // What the window shows around the screen when it is larger than the zoomed screen.
 constexpr Uint8 kBorderGrey = 0x30;
 constexpr int kIconGroup = 21;
@@ -202,6 +203,13 @@ DesktopState& State() {
     return state;
 }
 
+// Called on the thread that listens for later copies; SDL_PushEvent may be called from any.
+void WakeForLaterCopy() {
+    SDL_Event event{};
+    event.type = kLaterCopyEvent;
+    SDL_PushEvent(&event);
+}
+
 class SdlBackend final : public Backend {
 public:
     SdlBackend() : start(SDL_GetTicks64()), scale(ScaleSetting()), pacing(PacingSetting()) {
@@ -212,6 +220,7 @@ public:
         for (Uint32 type : {SDL_KEYUP, SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_FINGERMOTION})
             SDL_EventState(type, SDL_IGNORE);
         SDL_StopTextInput();
+        SetLaterCopyAlarm(WakeForLaterCopy);
     }
 
     ~SdlBackend() override {
@@ -248,23 +257,19 @@ public:
             return;
         }
         Present(false);
-        for (;;) {
-            ServeLaterCopies();
-            uint64_t timeout = kServeIntervalMs;
-            bool last = false;  // this wait reaches the deadline
-            if (deadline) {
-                const uint64_t now = Now();
-                const uint64_t remaining = *deadline > now ? *deadline - now : 0;
-                last = remaining <= timeout;
-                timeout = std::min(timeout, remaining);
-            }
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) {
-                HandleBatch(event);
-                return;
-            }
-            if (last) return;
+        ServeLaterCopies();
+        // Nothing wakes the program but an event, a later copy's request (kLaterCopyEvent), the
+        // deadline or the time to close the quiet audio device: a waiting game sleeps.
+        int timeout = -1;
+        if (deadline) timeout = MillisecondsUntil(*deadline, Now());
+        if (const std::optional<uint64_t> quiet = HostAudioQuietAt()) {
+            const int untilQuiet = MillisecondsUntil(*quiet, SDL_GetTicks64());
+            if (timeout < 0 || untilQuiet < timeout) timeout = untilQuiet;
         }
+        SDL_Event event;
+        const bool woken = SDL_WaitEventTimeout(&event, timeout);
+        CloseQuietHostAudio();
+        if (woken) HandleBatch(event);
     }
 
     void OpenEarly() override {
@@ -409,6 +414,10 @@ private:
 
     // ----- events -----
 
+    static int MillisecondsUntil(uint64_t then, uint64_t now) {
+        return static_cast<int>(std::min<uint64_t>(then > now ? then - now : 0, INT_MAX));
+    }
+
     // While the program is busy, the window stays responsive: it is shown again when exposed,
     // a close request is kept for the loop, and input is dropped.
     void PumpWhileBusy() {
@@ -453,6 +462,8 @@ private:
                 AskForHelp();
             } else if (event.type == SDL_KEYDOWN) {
                 Key(event.key.keysym.sym);
+            } else if (event.type == kLaterCopyEvent) {
+                ServeLaterCopies();
             }
         } while (SDL_PollEvent(&event));
         if (exposed) Present(true);

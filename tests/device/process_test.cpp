@@ -1,0 +1,57 @@
+// The help viewer on the host: it is started and, once it has ended, leaves nothing behind.
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/src/internal.h"
+#include "tests/support/device_fixture.h"
+
+namespace {
+
+// The children of this process, from /proc, with their state letter ('Z' for a zombie).
+std::vector<std::pair<pid_t, char>> OurChildren() {
+    std::vector<std::pair<pid_t, char>> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const size_t name = stat.rfind(')');
+        if (name == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + name + 1, " %c %d", &state, &parent) == 2 && parent == getpid())
+            children.emplace_back(std::stoi(pid), state);
+    }
+    return children;
+}
+
+class HelpViewer : public DeviceTest {};
+
+TEST_F(HelpViewer, AViewerThatHasEndedLeavesNoZombie) {
+    // A stand-in xdg-open that ends at once, as a viewer handing the page to a running browser does.
+    const std::filesystem::path bin = root / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    // Each request's viewer is reaped, not only the one before the latest.
+    const bool opened = device::OpenHelp(u"file:globbolino.htm#options") && device::OpenHelp(u"file:globbolino.htm");
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(opened);
+    std::vector<std::pair<pid_t, char>> left = OurChildren();
+    for (int wait = 0; wait < 250 && !left.empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        left = OurChildren();
+    }
+    for (const auto& [child, state] : left) ADD_FAILURE() << "child " << child << " is still there, state " << state;
+}
+
+}  // namespace
