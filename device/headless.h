@@ -35,6 +35,9 @@ uint64_t PacedDraws();
 // A stylus tap at a screen point; it is handled by the next run of the loop.
 void Tap(int x, int y);
 
+// A device key (VK_...) going down, or up; a second press without a release is a repeat.
+void Key(UINT vk, bool down = true);
+
 // Dispatches everything that is due without letting virtual time pass.
 void RunUntilIdle();
 

@@ -530,13 +530,13 @@ void DialogLift() { State().dragging = false; }
 
 // The keys of an open list: up and down move its highlight, scrolling to keep it in view;
 // enter chooses the highlighted entry and escape closes the list.
-void DialogKey(ListKey key) {
+bool DialogKey(ListKey key) {
     const Control* control = ControlOf(State().listControl);
-    if (!State().openList || !control) return;
+    if (!State().openList || !control) return false;
     const ListView view = ViewOf(*control);
     switch (key) {
-    case ListKey::Choose: ChooseFromList(State().hot); return;
-    case ListKey::Close: CloseList(); return;
+    case ListKey::Choose: ChooseFromList(State().hot); return true;
+    case ListKey::Close: CloseList(); return true;
     case ListKey::Up:
     case ListKey::Down: {
         const int hot = State().hot == CB_ERR ? 0 : std::clamp(State().hot + (key == ListKey::Up ? -1 : 1), 0, view.rows - 1);
@@ -544,9 +544,10 @@ void DialogKey(ListKey key) {
         InvalidateRect(State().openList, nullptr, FALSE);
         if (hot < State().top) ScrollListTo(hot);
         else if (hot >= State().top + view.shown) ScrollListTo(hot - view.shown + 1);
-        return;
+        return true;
     }
     }
+    return false;
 }
 
 void DialogWheel(int steps) {

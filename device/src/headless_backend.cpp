@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <set>
 
 #include "device/headless.h"
 #include "device/src/internal.h"
@@ -15,6 +16,8 @@ public:
     uint64_t Now() override { return now; }
     void Sleep(uint32_t milliseconds) override { now += milliseconds; }
     void Drew() override { ++pacedDraws; }
+
+    std::set<UINT> heldKeys;  // the keys down, whose next press is a repeat
 
     void PlayWave(const uint8_t*, size_t, const std::string& what) override {
         if (sounds.size() == kSoundsKept) sounds.erase(sounds.begin());
@@ -81,6 +84,14 @@ uint64_t Now() { return device::Headless().now; }
 uint64_t PacedDraws() { return device::Headless().pacedDraws; }
 
 void Tap(int x, int y) { device::InputTap(x, y); }
+
+void Key(UINT vk, bool down) {
+    std::set<UINT>& held = device::Headless().heldKeys;
+    const bool repeat = down && held.count(vk);
+    if (down) held.insert(vk);
+    else held.erase(vk);
+    device::InputDeviceKey(vk, down, repeat);
+}
 
 void RunUntilIdle() {
     while (device::DispatchOnePending()) {

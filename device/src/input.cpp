@@ -46,13 +46,31 @@ void InputTap(int x, int y) {
     QueueInput(MakeMessage(target->handle, WM_LBUTTONUP, 0, where));
 }
 
-// Only an open drop-down list follows the stylus while it is down, the wheel and the keys.
+// Only an open drop-down list follows the stylus while it is down and the wheel.
 void InputDrag(int x, int y) { DialogDrag(x, y); }
 
 void InputLift() { DialogLift(); }
 
 void InputWheel(int steps) { DialogWheel(steps); }
 
-void InputKey(ListKey key) { DialogKey(key); }
+void InputDeviceKey(UINT vk, bool down, bool repeat) {
+    if (down) {
+        bool list = true;
+        ListKey key{};
+        switch (vk) {
+        case VK_UP: key = ListKey::Up; break;
+        case VK_DOWN: key = ListKey::Down; break;
+        case VK_RETURN: key = ListKey::Choose; break;
+        case VK_ESCAPE: key = ListKey::Close; break;
+        default: list = false; break;
+        }
+        if (list && DialogKey(key)) return;
+    }
+    const HWND target = GetActiveWindow();
+    if (!target) return;
+    // A repeat count of 1; bit 30 tells that the key was down before (always so for a key up).
+    const LPARAM flags = 1 | ((repeat || !down) ? (LPARAM{1} << 30) : 0) | (down ? 0 : (LPARAM{1} << 31));
+    QueueInput(MakeMessage(target, down ? WM_KEYDOWN : WM_KEYUP, vk, flags));
+}
 
 }  // namespace device

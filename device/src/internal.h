@@ -102,9 +102,11 @@ void InputDrag(int x, int y);
 void InputLift();
 // (input.cpp) The mouse wheel turned by `steps` notches, up positive.
 void InputWheel(int steps);
-// (input.cpp) A key the device's controls answer: the arrows, enter and escape of the desktop.
+// The keys an open drop-down list answers.
 enum class ListKey { Up, Down, Choose, Close };
-void InputKey(ListKey key);
+// (input.cpp) A device key went down (again, when `repeat`) or up: an open drop-down list takes
+// its keys, anything else goes to the active window as WM_KEYDOWN or WM_KEYUP.
+void InputDeviceKey(UINT vk, bool down, bool repeat);
 // (messages.cpp) What the loop may do without waiting: dispatches one message and returns
 // true, or returns false when nothing is due.
 bool DispatchOnePending();
@@ -215,7 +217,8 @@ void DialogLift();
 // The wheel turned by `steps` notches (up is positive): an open list scrolls.
 void DialogWheel(int steps);
 // A key pressed: an open list moves its highlight, chooses it or closes.
-void DialogKey(ListKey key);
+// Returns whether an open list took the key.
+bool DialogKey(ListKey key);
 
 // ----- instance.cpp: one running copy of the program per device tree -----
 

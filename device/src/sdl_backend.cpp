@@ -19,6 +19,7 @@
 // display rate.
 //
 // Input: a left mouse press is a stylus tap at that point of the screen; F1 asks for help;
+// the other keys are the device's (see DeviceKey);
 // closing the window (or SIGTERM/SIGINT, which SDL turns into a quit request) closes the
 // desktop. While the program is busy (sleeping or drawing) taps and keys are dropped, as the
 // game ignores input while it pauses; a close request is kept and delivered as soon as the
@@ -217,7 +218,7 @@ public:
         static const bool registered = std::atexit([] { State().processEnding = true; }) == 0;
         (void)registered;
         // Only the mouse, keys and the window's own events matter; the rest never wakes the loop.
-        for (Uint32 type : {SDL_KEYUP, SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_FINGERMOTION})
+        for (Uint32 type : {SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_FINGERMOTION})
             SDL_EventState(type, SDL_IGNORE);
         SDL_StopTextInput();
         SetLaterCopyAlarm(WakeForLaterCopy);
@@ -458,10 +459,11 @@ private:
                 InputLift();
             } else if (event.type == SDL_MOUSEWHEEL) {
                 InputWheel(event.wheel.y);
-            } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1 && !event.key.repeat) {
-                AskForHelp();
-            } else if (event.type == SDL_KEYDOWN) {
-                Key(event.key.keysym.sym);
+            } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_F1) {
+                // F1 stays the desktop's help key and never reaches the device.
+                if (event.type == SDL_KEYDOWN && !event.key.repeat) AskForHelp();
+            } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+                Key(event.key);
             } else if (event.type == kLaterCopyEvent) {
                 ServeLaterCopies();
             }
@@ -472,15 +474,29 @@ private:
 
     void Tap(int x, int y) { ToScreen(x, y, InputTap); }
 
-    static void Key(SDL_Keycode key) {
+    // Host keys as the device's: the arrows are its direction pad, Return and Space its action
+    // button, Escape its back key; letters, digits, Tab, Backspace and F1-F12 are themselves.
+    static UINT DeviceKey(SDL_Keycode key) {
+        if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
+        if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
+        if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<UINT>(VK_F1 + (key - SDLK_F1));
         switch (key) {
-        case SDLK_UP: InputKey(ListKey::Up); break;
-        case SDLK_DOWN: InputKey(ListKey::Down); break;
+        case SDLK_UP: return VK_UP;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_RIGHT: return VK_RIGHT;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: InputKey(ListKey::Choose); break;
-        case SDLK_ESCAPE: InputKey(ListKey::Close); break;
-        default: break;
+        case SDLK_KP_ENTER:
+        case SDLK_SPACE: return VK_RETURN;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_BACKSPACE: return VK_BACK;
+        default: return 0;
         }
+    }
+
+    static void Key(const SDL_KeyboardEvent& key) {
+        if (const UINT vk = DeviceKey(key.keysym.sym)) InputDeviceKey(vk, key.type == SDL_KEYDOWN, key.repeat != 0);
     }
 
     // Hands a point of the desktop window to `input` as a point of the unzoomed screen.

@@ -761,13 +761,13 @@ TEST_F(LongListTest, TheKeysMoveTheHighlightInViewAndChooseIt) {
     Open(60);
     COLORREF bottomRow = 0;
     const int chosen = Run({[&] {
-                                device::InputKey(device::ListKey::Up);  // nothing above the first
-                                for (int i = 0; i < 12; ++i) device::InputKey(device::ListKey::Down);
+                                headless::Key(VK_UP);  // nothing above the first
+                                for (int i = 0; i < 12; ++i) headless::Key(VK_DOWN);
                             },
                             [&] {
                                 const RECT list = ScreenRect(List());
                                 bottomRow = headless::ScreenPixel(list.left + 2, list.bottom - 5);
-                                device::InputKey(device::ListKey::Choose);
+                                headless::Key(VK_RETURN);
                             }});
     EXPECT_EQ(bottomRow, RGB(24, 60, 132)) << "the twelfth entry down, highlighted at the bottom";
     EXPECT_EQ(chosen, 12);
@@ -776,8 +776,8 @@ TEST_F(LongListTest, TheKeysMoveTheHighlightInViewAndChooseIt) {
     changes.clear();
     Open(60, 30);
     const int kept = Run({[&] {
-        device::InputKey(device::ListKey::Down);
-        device::InputKey(device::ListKey::Close);
+        headless::Key(VK_DOWN);
+        headless::Key(VK_ESCAPE);
         EXPECT_EQ(List(), nullptr);
     }});
     EXPECT_EQ(kept, 30) << "escape keeps the selection";

@@ -1,0 +1,98 @@
+// The device's keys: WM_KEYDOWN and WM_KEYUP reach the active window, an open dialog before its
+// owner.
+#include <tuple>
+#include <vector>
+
+#include "tests/support/device_fixture.h"
+
+namespace {
+
+struct Heard {
+    HWND window;
+    UINT message;
+    WPARAM vk;
+    LPARAM lParam;
+};
+std::vector<Heard> heard;
+
+LRESULT CALLBACK KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN || message == WM_KEYUP) heard.push_back({window, message, wParam, lParam});
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN || message == WM_KEYUP) {
+        heard.push_back({dialog, message, wParam, lParam});
+        if (message == WM_KEYUP && wParam == VK_ESCAPE) EndDialog(dialog, 5);
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+constexpr LPARAM kFirst = 1, kAgain = 1 | (LPARAM{1} << 30), kRelease = 1 | (LPARAM{3} << 30);
+
+class KeysTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        heard.clear();
+        WNDCLASSW keyClass{};
+        keyClass.lpfnWndProc = KeyProc;
+        keyClass.lpszClassName = u"Keys";
+        RegisterClassW(&keyClass);
+        main = CreateWindowExW(0, u"Keys", u"Globbolino", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        headless::RunUntilIdle();
+    }
+
+    HWND main = nullptr;
+};
+
+TEST_F(KeysTest, KeysReachTheActiveWindowWithTheirCodesAndRepeats) {
+    ASSERT_EQ(GetActiveWindow(), main);
+    headless::Key(VK_LEFT);
+    headless::Key(VK_LEFT);  // held: the host repeats it
+    headless::Key(VK_LEFT, false);
+    headless::Key('G');
+    headless::Key('G', false);
+    headless::Key(VK_RETURN);  // no list is open: the window has it
+    headless::RunUntilIdle();
+    const std::vector<std::tuple<UINT, WPARAM, LPARAM>> expected = {
+        {WM_KEYDOWN, VK_LEFT, kFirst}, {WM_KEYDOWN, VK_LEFT, kAgain}, {WM_KEYUP, VK_LEFT, kRelease},
+        {WM_KEYDOWN, 'G', kFirst},     {WM_KEYUP, 'G', kRelease},     {WM_KEYDOWN, VK_RETURN, kFirst},
+    };
+    ASSERT_EQ(heard.size(), expected.size());
+    for (size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].window, main) << i;
+        EXPECT_EQ(heard[i].message, std::get<0>(expected[i])) << i;
+        EXPECT_EQ(heard[i].vk, std::get<1>(expected[i])) << i;
+        EXPECT_EQ(heard[i].lParam, std::get<2>(expected[i])) << i;
+    }
+}
+
+TEST_F(KeysTest, AnOpenDialogTakesTheKeysRatherThanItsOwner) {
+    // An empty dialog template: style, no extended style, no items, at 0,0 and 100 x 80, no menu,
+    // the default class and an empty title.
+    alignas(4) const WORD dialog[] = {0x0000, 0x80C8, 0, 0, 0, 0, 0, 100, 80, 0, 0, 0};
+    HWND shown = nullptr;
+    headless::WhenIdle([&] {
+        shown = GetActiveWindow();
+        headless::Key(VK_DOWN);
+        headless::Key(VK_ESCAPE);
+        headless::Key(VK_ESCAPE, false);
+    });
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(dialog), main, DialogProc, 0), 5);
+    ASSERT_NE(shown, main);
+    ASSERT_EQ(heard.size(), 3u);
+    for (const Heard& h : heard) EXPECT_EQ(h.window, shown);
+    EXPECT_EQ(heard[0].vk, static_cast<WPARAM>(VK_DOWN));
+    EXPECT_EQ(heard[1].vk, static_cast<WPARAM>(VK_ESCAPE));
+
+    heard.clear();
+    headless::Key(VK_SPACE);  // the owner is active again
+    headless::RunUntilIdle();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].window, main);
+}
+
+}  // namespace
