@@ -3,12 +3,9 @@
 // sanitizer suite a signed overflow on the way stops the test.
 #include <cstdint>
 
-#include "engine/end_game.h"
 #include "engine/game_state.h"
-#include "engine/new_game.h"
 #include "persistence/state_file.h"
 #include "resources/resource.h"
-#include "shell/main_window.h"
 #include "tests/game/play_fixture.h"
 #include "tests/game/records.h"
 #include "tests/support/device_fixture.h"
