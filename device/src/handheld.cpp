@@ -172,6 +172,7 @@ void ResetDevice() {
     ResetKernel();
     ResetBars();
     ResetMenus();
+    ResetInput();
     device.screen.reset();
     device.backend = MakeBackend();
 }

@@ -1,10 +1,22 @@
 // Input routing: a stylus tap goes to the shell and the controls first (an open menu or list
 // closes when the tap lands beside it, the navigation bar takes its own taps), then to the
-// deepest visible window under it, whose top-level window becomes the active one.
+// deepest visible window under it, whose top-level window becomes the active one. A key goes to
+// an open drop-down list, else to the active window; the device remembers which keys are down.
+#include <set>
+
 #include "device/src/windows.h"
 
 namespace device {
 namespace {
+
+struct InputState {
+    std::set<UINT> keysDown;
+};
+
+InputState& State() {
+    static InputState state;
+    return state;
+}
 
 bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -53,7 +65,11 @@ void InputLift() { DialogLift(); }
 
 void InputWheel(int steps) { DialogWheel(steps); }
 
+void ResetInput() { State() = InputState{}; }
+
 void InputDeviceKey(UINT vk, bool down, bool repeat) {
+    if (down) State().keysDown.insert(vk);
+    else State().keysDown.erase(vk);
     if (down) {
         bool list = true;
         ListKey key{};
@@ -74,3 +90,9 @@ void InputDeviceKey(UINT vk, bool down, bool repeat) {
 }
 
 }  // namespace device
+
+using namespace device;
+
+SHORT GetKeyState(int virtualKey) {
+    return State().keysDown.count(static_cast<UINT>(virtualKey)) ? static_cast<SHORT>(0x8000) : 0;
+}

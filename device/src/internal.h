@@ -107,6 +107,8 @@ enum class ListKey { Up, Down, Choose, Close };
 // (input.cpp) A device key went down (again, when `repeat`) or up: an open drop-down list takes
 // its keys, anything else goes to the active window as WM_KEYDOWN or WM_KEYUP.
 void InputDeviceKey(UINT vk, bool down, bool repeat);
+// (input.cpp) Forgets the keys that were down.
+void ResetInput();
 // (messages.cpp) What the loop may do without waiting: dispatches one message and returns
 // true, or returns false when nothing is due.
 bool DispatchOnePending();

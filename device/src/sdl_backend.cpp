@@ -474,8 +474,9 @@ private:
 
     void Tap(int x, int y) { ToScreen(x, y, InputTap); }
 
-    // Host keys as the device's: the arrows are its direction pad, Return and Space its action
-    // button, Escape its back key; letters, digits, Tab, Backspace and F1-F12 are themselves.
+    // Host keys as the device's: the arrows are its direction pad, Return its action button,
+    // Escape its back key; Space (which also acts on the board and presses a dialog's buttons),
+    // letters, digits, Tab, Backspace, Shift, Control and F1-F12 are themselves.
     static UINT DeviceKey(SDL_Keycode key) {
         if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
         if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
@@ -486,8 +487,12 @@ private:
         case SDLK_LEFT: return VK_LEFT;
         case SDLK_RIGHT: return VK_RIGHT;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-        case SDLK_SPACE: return VK_RETURN;
+        case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
         case SDLK_ESCAPE: return VK_ESCAPE;
         case SDLK_TAB: return VK_TAB;
         case SDLK_BACKSPACE: return VK_BACK;

@@ -95,4 +95,18 @@ TEST_F(KeysTest, AnOpenDialogTakesTheKeysRatherThanItsOwner) {
     EXPECT_EQ(heard[0].window, main);
 }
 
+TEST_F(KeysTest, TheDeviceKnowsWhichKeysAreDown) {
+    auto down = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
+    EXPECT_FALSE(down(VK_CONTROL));
+    headless::Key(VK_CONTROL);
+    headless::Key('Z');
+    EXPECT_TRUE(down(VK_CONTROL));
+    EXPECT_TRUE(down('Z'));
+    EXPECT_FALSE(down(VK_SHIFT));
+    headless::Key('Z', false);
+    headless::Key(VK_CONTROL, false);
+    EXPECT_FALSE(down(VK_CONTROL));
+    EXPECT_FALSE(down('Z'));
+}
+
 }  // namespace
