@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package's whole round trip, on this machine: checks that the CMake project, the
-# package's changelog and the metainfo's latest release name one version; installs the
-# package's build dependencies; builds it from a copy of the tree (dpkg-buildpackage -us -uc -b);
-# checks the .deb and .changes with lintian (no error, no warning); installs it with apt; runs
-# its autopkgtest against the installed game (autopkgtest's null runner); checks the manual
-# page; removes it with apt-get purge and checks that no file of it is left.
+# The Debian package's whole round trip, on this machine: installs the package's build
+# dependencies; builds it from a copy of the tree (dpkg-buildpackage -us -uc -b); checks the
+# .deb and .changes with lintian (no error, no warning) and its metainfo with appstreamcli;
+# installs it with apt; runs its autopkgtest against the installed game (autopkgtest's null
+# runner); checks the manual page; removes it with apt-get purge and checks that no file of it
+# is left.
 #
 # Needs dpkg and root (or sudo). Leaves the machine as it found it, but for the packaging tools
 # of `tools/deps.sh package`: what apt installs on the way (build dependencies, the game's
@@ -24,16 +24,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 bash tools/deps.sh package
 
-step "one version"
-cmake_version=$(sed -n 's/^project(Globbolino VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
-package_version=$(dpkg-parsechangelog -S Version)
-release_version=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' resources/globbolino.metainfo.xml | head -n1)
-[ -n "$cmake_version" ] || fail "no version in CMakeLists.txt's project()"
-[ "$package_version" = "$cmake_version" ] ||
-    fail "debian/changelog says $package_version, the CMake project $cmake_version"
-[ "$release_version" = "$cmake_version" ] ||
-    fail "the metainfo's latest release is $release_version, the CMake project $cmake_version"
-echo "$cmake_version"
+# The package's version; CMake refuses to configure when the project's or the metainfo's differs.
+version=$(dpkg-parsechangelog -S Version)
 
 # The game package is known to dpkg in any state but "not installed" (half-installed, its
 # configuration files left, ...).
@@ -66,7 +58,7 @@ fi
 installed_packages >"$before"
 
 step "a copy of the tree"
-tree="$work/globbolino-$cmake_version"
+tree="$work/globbolino-$version"
 mkdir -p "$tree"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     # The tracked files as they are now, and new ones that are not ignored.
@@ -83,8 +75,8 @@ step "build dependencies"
 step "dpkg-buildpackage"
 (cd "$tree" && DEB_BUILD_OPTIONS="parallel=${JOBS:-4}" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) ||
     { tail -n 40 "$work/build.log"; fail "the package did not build"; }
-deb=$(ls "$work"/globbolino_"$cmake_version"_*.deb)
-changes=$(ls "$work"/globbolino_"$cmake_version"_*.changes)
+deb=$(ls "$work"/globbolino_"$version"_*.deb)
+changes=$(ls "$work"/globbolino_"$version"_*.changes)
 echo "$(basename "$deb")"
 
 step "lintian"
@@ -95,7 +87,13 @@ grep -v '^running with root privileges' "$work/lintian.log" || true
 
 step "appstream metainfo"
 dpkg-deb -x "$deb" "$work/contents"
-appstreamcli validate --no-net "$work"/contents/usr/share/metainfo/*.metainfo.xml
+appstreamcli validate --no-net --pedantic "$work"/contents/usr/share/metainfo/*.metainfo.xml
+# With the address of the published screenshots (GLOBBOLINO_SCREENSHOTS_URL) it must hold too.
+sed 's|@SCREENSHOTS_URL@|https://screenshots.invalid/store|' resources/globbolino.metainfo.xml >"$work/with-screenshots.xml"
+appstreamcli validate --no-net --pedantic "$work/with-screenshots.xml"
+for shot in $(sed -n 's|.*>@SCREENSHOTS_URL@/\(.*\)</image>|\1|p' resources/globbolino.metainfo.xml); do
+    [ -f "docs/screenshots/store/$shot" ] || echo "note: docs/screenshots/store/$shot is not made yet (tools/store_screenshots.sh)"
+done
 
 step "apt install"
 "${as_root[@]}" apt-get install -y -q "$deb" >/dev/null
