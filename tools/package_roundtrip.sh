@@ -19,6 +19,8 @@ keep=${1:+$(realpath -m "$1")}
 as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# apt as root; it waits for another apt or dpkg that holds the lock instead of failing at once.
+apt=("${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 -y)
 step() { echo "== $*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -36,13 +38,13 @@ before="$work/installed-before"
 cleanup() {
     local status=$?
     set +e
-    game_present && "${as_root[@]}" apt-get purge -y -q globbolino >/dev/null
+    game_present && "${apt[@]}" -q purge globbolino >/dev/null
     # Whatever apt installed on the way goes again.
     if [ -s "$before" ]; then
         mapfile -t added < <(installed_packages | comm -13 "$before" -)
         if [ ${#added[@]} -gt 0 ]; then
             echo "== removing what was installed on the way: ${added[*]}"
-            "${as_root[@]}" apt-get purge -y -q "${added[@]}" >/dev/null
+            "${apt[@]}" -q purge "${added[@]}" >/dev/null
         fi
     fi
     rm -rf "$work"
@@ -53,7 +55,7 @@ trap cleanup EXIT
 
 if game_present; then
     step "purging the game package an earlier run left installed"
-    "${as_root[@]}" apt-get purge -y -q globbolino
+    "${apt[@]}" -q purge globbolino
 fi
 installed_packages >"$before"
 
@@ -70,7 +72,7 @@ else
 fi
 
 step "build dependencies"
-(cd "$tree" && "${as_root[@]}" apt-get build-dep -y -qq ./ >/dev/null)
+(cd "$tree" && "${apt[@]}" -qq build-dep ./ >/dev/null)
 
 step "dpkg-buildpackage"
 (cd "$tree" && DEB_BUILD_OPTIONS="parallel=${JOBS:-4}" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) ||
@@ -96,7 +98,7 @@ for shot in $(sed -n 's|.*>@SCREENSHOTS_URL@/\(.*\)</image>|\1|p' resources/glob
 done
 
 step "apt install"
-"${as_root[@]}" apt-get install -y -q "$deb" >/dev/null
+"${apt[@]}" -q install "$deb" >/dev/null
 dpkg -L globbolino >"$work/files"
 
 step "autopkgtest (null runner) against the installed game"
@@ -112,7 +114,7 @@ warnings=$(man --warnings globbolino 2>&1 >/dev/null)
 [ -z "$keep" ] || { mkdir -p "$keep"; cp "$deb" "$changes" "$keep"/; }
 
 step "apt-get purge"
-"${as_root[@]}" apt-get purge -y -q globbolino >/dev/null
+"${apt[@]}" -q purge globbolino >/dev/null
 left=$(while IFS= read -r path; do
     # Folders the package shares with others stay; its own go.
     if [ -d "$path" ]; then
