@@ -234,6 +234,16 @@ void DialogWheel(int steps);
 // A key pressed: an open list moves its highlight, chooses it or closes.
 // Returns whether an open list took the key.
 bool DialogKey(ListKey key);
+// Whether a drop-down list is open.
+bool ListIsOpen();
+
+// ----- dialog.cpp: dialogs and message boxes -----
+
+// Whether a control draws its focus rectangle: it has the focus of its dialog or message box,
+// and keys have been used there (a player of the stylus alone never sees one).
+bool ShowsFocus(HWND control);
+// A control was tapped: it takes the focus of its dialog if it is one of its tab stops.
+void ControlTapped(HWND control);
 
 // ----- instance.cpp: one running copy of the program per device tree -----
 
