@@ -1,5 +1,6 @@
-// The program played without a stylus, through WinMain on the headless device: the menus, the
-// options, the statistics and the new-game question worked by keys alone.
+// The program played without a stylus: through WinMain on the headless device, the menus, the
+// options, the statistics and the new-game question worked by keys alone; and the result
+// dialogs at the end of a game.
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "shell/handles.h"
 #include "shell/main_window.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/play_fixture.h"
 
 namespace {
 
@@ -150,5 +152,37 @@ TEST_F(KeysPlay, TheNewGameQuestionIsAnsweredByKeys) {
         EXPECT_EQ(Run(), 0);
         EXPECT_EQ(question, u"新游戏?") << c.what;
         EXPECT_EQ(seedAfter != seedBefore, c.newGame) << c.what;
+    }
+}
+
+// ----- the result dialogs -----
+
+using ResultByKeys = PlayTest;
+
+TEST_F(ResultByKeys, SpacePressesNewGameAndReturnIsOk) {
+    struct Case {
+        const char* what;
+        bool guest;
+        UINT key;
+        bool newGame;
+    } cases[] = {
+        {"space on the only tab stop, New game", false, VK_SPACE, true},
+        {"return is OK", false, VK_RETURN, false},
+        {"a guest's: space", true, VK_SPACE, true},
+        {"a guest's: escape is its cancel", true, VK_ESCAPE, false},
+    };
+    for (const Case& c : cases) {
+        Deal({"....."});  // cleared: the game is over
+        gameStatus.guestGame = c.guest;
+        gameState.countsForStats = !c.guest;
+        bool opened = false;
+        headless::WhenIdle([&] {
+            opened = GetActiveWindow() != window;
+            Press(c.key);
+        });
+        FinishGame(window);
+        EXPECT_TRUE(opened) << c.what;
+        EXPECT_EQ(GetActiveWindow(), window) << c.what << ": the dialog has closed";
+        EXPECT_EQ(gameStatus.gameInProgress == 1, c.newGame) << c.what;
     }
 }
