@@ -519,6 +519,9 @@ int GetBkMode(HDC dc);
 
 // The program's own module: its resources are the ones embedded in the executable.
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
+// Of a resource in several languages, the one in the interface language (GetUserDefaultUILanguage)
+// is found, else the nearest there is; LoadStringW, LoadMenuW and the dialogs and menu bars made
+// from templates follow.
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL data);
