@@ -35,6 +35,9 @@ struct Settings {
 const Settings& DeviceSettings();
 // The settings as the environment gives them, each wrong value told on standard error.
 Settings ReadSettings();
+// Takes the desktop's language from the locale now, and keeps it for the process: the program's
+// start hides the locale from what it starts.
+void KeepDesktopLanguage();
 // The language of the device's interface: the settings' on the desktop; Chinese on the
 // headless device, until a test sets another.
 LANGID InterfaceLanguage();
