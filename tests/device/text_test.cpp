@@ -457,7 +457,9 @@ TEST_F(Text, EnglishMetricsAreTheLatinFaces) {
         EXPECT_EQ(drawn.metrics.tmAveCharWidth, c.average);
         EXPECT_EQ(drawn.metrics.tmHeight, c.cell);
         EXPECT_EQ(drawn.extent.cx, c.extent);
+        EXPECT_EQ(drawn.metrics.tmCharSet, 0) << "the ANSI character set";
     }
+    EXPECT_EQ(DrawIn(kChinese, u"Globber").metrics.tmCharSet, 134) << "GB2312";
     // The stock system font, with no face name, is the Latin face too.
     headless::SetLanguage(kEnglish);
     Canvas canvas(1, 1);
