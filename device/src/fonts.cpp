@@ -160,12 +160,12 @@ public:
         return font.aveCharWidth;
     }
 
-    // Opens the device's default face and draws glyphs with it once: FreeType looks through a
-    // whole face the first time it hints one of its glyphs, which takes milliseconds for a
-    // Chinese face.
-    void Prepare(Script script) {
+    // Opens the device's default faces, Chinese and Latin, and draws a glyph with each once:
+    // FreeType looks through a whole face the first time it hints one of its glyphs, which takes
+    // milliseconds for a Chinese face. (Both, as the service starts before the settings are read.)
+    void Prepare() {
         GlyphOf(FontOf(LOGFONTW{}, Script::Chinese), kChineseProbe);
-        if (script == Script::Latin) GlyphOf(FontOf(LOGFONTW{}, Script::Latin), kLatinProbe);
+        GlyphOf(FontOf(LOGFONTW{}, Script::Latin), kLatinProbe);
     }
 
     // The glyph for a character in a font; null when the font has no face. The glyph stays
@@ -443,11 +443,10 @@ TextService& Service() {
 void StartTextService() {
     FontsState& fonts = State();
     if (fonts.service || fonts.starting.valid()) return;
-    const Script script = ScriptOf(DeviceSettings().language);
     try {
-        fonts.starting = std::async(std::launch::async, [script] {
+        fonts.starting = std::async(std::launch::async, [] {
             auto service = std::make_unique<TextService>();
-            service->Prepare(script);
+            service->Prepare();
             return service;
         });
     } catch (const std::system_error&) {
