@@ -20,14 +20,27 @@ namespace device {
 
 // ----- handheld.cpp: the device itself, its settings, screen and backend -----
 
+// The two languages the game speaks.
+constexpr LANGID kChinese = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+constexpr LANGID kEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+
 struct Settings {
     std::filesystem::path deviceRoot;   // the folder standing for "\"
     std::filesystem::path documents;    // the folder standing for "\My Documents"
     int screenWidth = 240;
     int screenHeight = 320;
     int colorBits = 16;
+    LANGID language = kChinese;         // the interface's, if the backend takes it
 };
 const Settings& DeviceSettings();
+// The settings as the environment gives them, each wrong value told on standard error.
+Settings ReadSettings();
+// Takes the desktop's language from the locale now and keeps it for the process, as the
+// desktop's start sets LC_ALL=C while SDL opens the display and the device reads its settings.
+void KeepDesktopLanguage();
+// The language of the device's interface: the settings' on the desktop; Chinese on the
+// headless device, until a test sets another.
+LANGID InterfaceLanguage();
 
 // The screen as the backend shows it: the top-level windows composed in z-order, with the
 // navigation bar on top.
@@ -58,6 +71,8 @@ public:
     // A program of the device to start with a command line; false when it cannot start. The
     // desktop starts it on the host; the headless device notes it.
     virtual bool StartProgram(const std::u16string& image, const std::u16string& commandLine) = 0;
+    // The interface language, given the one of the settings (GLOBBOLINO_LANGUAGE or the locale).
+    virtual LANGID Language(LANGID fromSettings) { return fromSettings; }
 };
 Backend& CurrentBackend();
 // Made by the backend linked in: sdl_backend.cpp or headless_backend.cpp.
@@ -290,9 +305,14 @@ bool IsDeviceProgram(const std::u16string& image);
 // Starts a program of the device on the host: the help viewer opens its topic, the command
 // line, in the user's browser. False when there is no such program or it cannot start.
 bool StartProgramOnHost(const std::u16string& image, const std::u16string& commandLine);
-// "file:globbolino.htm#options" as a URL of the installed file; nothing when the topic is no
-// plain file name with an optional anchor, or no such file is installed.
+// "file:globbolino.htm#options" as a URL of the installed file in the interface language;
+// nothing when the topic is no plain file name with an optional anchor, or no such file is
+// installed.
 std::optional<std::string> HelpUrl(const std::u16string& topic);
+// The help file of that name in the first of the folders that has it; in English, its English
+// version ("globbolino.en.htm" for "globbolino.htm") when the folder has that.
+std::optional<std::filesystem::path> HelpFile(const std::vector<std::filesystem::path>& folders,
+                                              const std::string& name, LANGID language);
 // Opens a help topic in the user's browser; false when it cannot be opened.
 bool OpenHelp(const std::u16string& topic);
 // Where the installed help files are: beside the executable, or in the data folder of an
