@@ -1,6 +1,6 @@
 // Takes the screenshots of the store entry (docs/screenshots/store/): the whole program on the
 // headless device, each scene on a fresh device with the same dealt game, one picture at the
-// scene's end. The interface's language is the device's (GLOBBOLINO_LANGUAGE):
+// scene's end, in the interface language asked for, en or zh-CN:
 //
 //   build/globbolino_store_screens LANGUAGE OUT-FOLDER
 //
@@ -57,11 +57,13 @@ void TapLargestGroup() {
 // The score bubble shows once the selection's timer has run.
 void WaitForScoreBubble() { headless::AdvanceClock(150); }
 
-// The program started on a fresh device in `style`; the steps run one per idle moment, then
-// the screen is saved as `file`.
-void Scene(const fs::path& device, const fs::path& file, int32_t style, const std::vector<std::function<void()>>& steps) {
+// The program started on a fresh device in `language` and `style`; the steps run one per idle
+// moment, then the screen is saved as `file`.
+void Scene(const fs::path& device, LANGID language, const fs::path& file, int32_t style,
+           const std::vector<std::function<void()>>& steps) {
     fs::remove_all(device);
     headless::Start(device);
+    headless::SetLanguage(language);
     headless::SeedRandom(1234);
     ClearAllRecords();
     LoadState();
@@ -75,6 +77,16 @@ void Scene(const fs::path& device, const fs::path& file, int32_t style, const st
     WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW);
 }
 
+// The Game menu's name in a language; the interface has the language when it differs from the
+// Chinese one (a resource missing in a language is taken from the Chinese ones).
+std::u16string GameMenuName(const fs::path& device, LANGID language) {
+    headless::Start(device);
+    headless::SetLanguage(language);
+    WCHAR name[64] = {};
+    LoadStringW(GetModuleHandleW(nullptr), IDS_GAME_MENU, name, 64);
+    return name;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,17 +94,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s LANGUAGE OUT-FOLDER\n", argv[0]);
         return 2;
     }
-    const std::string language = argv[1];
+    const std::string name = argv[1];
+    if (name != "en" && name != "zh-CN") {
+        std::fprintf(stderr, "%s: the languages are en and zh-CN, not %s\n", argv[0], name.c_str());
+        return 2;
+    }
+    const LANGID language = name == "en" ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
+                                         : MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
     const fs::path out = fs::absolute(argv[2]);
     fs::create_directories(out);
-    setenv("GLOBBOLINO_LANGUAGE", language.c_str(), 1);
     const fs::path device = out / "device";
-    const auto file = [&](const std::string& name) { return out / (name + "." + language + ".png"); };
+    const LANGID chinese = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+    if (language != chinese && GameMenuName(device, language) == GameMenuName(device, chinese)) {
+        std::fprintf(stderr, "%s: the interface has no %s resources yet\n", argv[0], name.c_str());
+        return 1;
+    }
+    const auto file = [&](const std::string& shot) { return out / (shot + "." + name + ".png"); };
 
-    Scene(device, file("board"), Standard, {});
-    Scene(device, file("selection"), Standard, {TapLargestGroup, WaitForScoreBubble});
-    Scene(device, file("continuous"), Continuous, std::vector<std::function<void()>>(6, TapLargestGroup));
-    Scene(device, file("options"), Standard, {[] { PostMessageW(mainWnd, WM_COMMAND, IDM_OPTIONS, 0); }});
+    Scene(device, language, file("board"), Standard, {});
+    Scene(device, language, file("selection"), Standard, {TapLargestGroup, WaitForScoreBubble});
+    Scene(device, language, file("continuous"), Continuous, std::vector<std::function<void()>>(6, TapLargestGroup));
+    Scene(device, language, file("options"), Standard, {[] { PostMessageW(mainWnd, WM_COMMAND, IDM_OPTIONS, 0); }});
 
     fs::remove_all(device);
     return 0;

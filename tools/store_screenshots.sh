@@ -4,7 +4,7 @@
 # with whole pixels, leaving out dates so that the same game makes the same files.
 #
 # Usage: tools/store_screenshots.sh [LANGUAGE...]   (default: en zh-CN)
-# A language the interface does not have yet fails rather than make copies of another's.
+# A language the interface has no resources for yet fails rather than make Chinese screens.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 languages=("$@")
@@ -18,16 +18,6 @@ out=docs/screenshots/store
 mkdir -p "$out"
 for language in "${languages[@]}"; do
     build/globbolino_store_screens "$language" "$shots"
-done
-# Every language has its own screens: the board's header and menus are in its words.
-for language in "${languages[@]}"; do
-    for other in "${languages[@]}"; do
-        [ "$language" \< "$other" ] || continue
-        if cmp -s "$shots/board.$language.png" "$shots/board.$other.png"; then
-            echo "the screens in $language and $other are the same: is one of them missing?" >&2
-            exit 1
-        fi
-    done
 done
 for shot in "$shots"/*.png; do
     convert "$shot" -scale 200% -strip -define png:exclude-chunks=date,time "$out/$(basename "$shot")"
