@@ -19,8 +19,13 @@ namespace headless {
 constexpr int kBarHeight = device::kBarHeight;
 
 // A fresh device whose tree lives in `root` (it stands for "\" and holds "\My Documents").
-// The other device settings are read from the environment as usual.
+// The other device settings are read from the environment as usual, but the interface speaks
+// Chinese, whatever the locale says, until SetLanguage.
 void Start(const std::filesystem::path& root);
+
+// The interface language from here on, until the next Start (MAKELANGID(LANG_ENGLISH,
+// SUBLANG_ENGLISH_US), ...): the resources and the faces of text follow it.
+void SetLanguage(LANGID language);
 
 // Makes the kernel's Random() repeat the same numbers from here on.
 void SeedRandom(uint64_t seed);

@@ -519,6 +519,9 @@ int GetBkMode(HDC dc);
 
 // The program's own module: its resources are the ones embedded in the executable.
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
+// Of a resource in several languages, the one in the interface language (GetUserDefaultUILanguage)
+// is found, else the nearest there is; LoadStringW, LoadMenuW and the dialogs and menu bars made
+// from templates follow.
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL data);
@@ -526,6 +529,29 @@ DWORD SizeofResource(HMODULE module, HRSRC resource);
 // Copies at most maxCount - 1 units and a terminating zero; returns the units copied. With
 // maxCount 0, stores a pointer to the read-only text into *buffer instead.
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount);
+
+// ---------------------------------------------------------------------------------------------
+// Languages
+// Implemented in handheld.cpp (the interface language of the device's settings).
+// ---------------------------------------------------------------------------------------------
+
+typedef WORD LANGID;
+
+#define LANG_NEUTRAL 0x00
+#define LANG_CHINESE 0x04
+#define LANG_ENGLISH 0x09
+#define SUBLANG_NEUTRAL 0x00
+#define SUBLANG_DEFAULT 0x01
+#define SUBLANG_ENGLISH_US 0x01
+#define SUBLANG_CHINESE_SIMPLIFIED 0x02
+#define MAKELANGID(primary, sub) ((LANGID)((((WORD)(sub)) << 10) | (WORD)(primary)))
+#define PRIMARYLANGID(language) ((WORD)(language) & 0x3FF)
+#define SUBLANGID(language) ((WORD)(language) >> 10)
+
+// The language the device's interface is in; resources of that language are found first.
+// The device has one user, so both answer the same.
+LANGID GetUserDefaultUILanguage();
+LANGID GetSystemDefaultUILanguage();
 
 // ---------------------------------------------------------------------------------------------
 // Files, time, random numbers

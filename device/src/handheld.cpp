@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -112,6 +113,49 @@ void ReadColorBits(Settings& s) {
     Complain("GLOBBOLINO_COLORS", value, "a number of bits from 1 to 32");
 }
 
+// A language as a person or a locale names it, the case ignored: "zh", "zh-CN", "zh_CN.UTF-8",
+// "en_US@euro", "English"; nothing for any other language.
+std::optional<LANGID> LanguageNamed(std::string_view name) {
+    const size_t end = name.find_first_of(".@");
+    if (end != std::string_view::npos) name = name.substr(0, end);
+    std::string lowered;
+    for (char c : name) lowered.push_back(c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    const std::string_view language = std::string_view(lowered).substr(0, lowered.find('-'));
+    const bool wellFormed = language.size() == lowered.size() || lowered.size() > language.size() + 1;
+    if (!wellFormed) return std::nullopt;  // "zh-" names no region
+    if (language == "zh" || lowered == "chinese") return kChinese;
+    if (language == "en" || lowered == "english") return kEnglish;
+    return std::nullopt;
+}
+
+// The desktop's language: the first of LANGUAGE (its first entry), LC_ALL, LC_MESSAGES and LANG
+// that is set; Chinese for a Chinese locale, English for any other ("C" and "POSIX" too), and
+// Chinese, as the handheld was, when none is set.
+LANGID DesktopLanguage() {
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (!value) continue;
+        std::string_view locale = value;
+        if (std::string_view(variable) == "LANGUAGE") locale = locale.substr(0, locale.find(':'));
+        if (locale.empty()) continue;
+        return LanguageNamed(locale) == kChinese ? kChinese : kEnglish;
+    }
+    return kChinese;
+}
+
+void ReadLanguage(Settings& s) {
+    s.language = DesktopLanguage();
+    const char* value = std::getenv("GLOBBOLINO_LANGUAGE");
+    if (!value || !*value) return;
+    if (const std::optional<LANGID> language = LanguageNamed(value)) {
+        s.language = *language;
+        return;
+    }
+    Complain("GLOBBOLINO_LANGUAGE", value, "zh-CN or en");
+}
+
+}  // namespace
+
 Settings ReadSettings() {
     Settings s;
     const char* home = std::getenv("GLOBBOLINO_HOME");
@@ -125,8 +169,11 @@ Settings ReadSettings() {
     }
     ReadScreenSize(s);
     ReadColorBits(s);
+    ReadLanguage(s);
     return s;
 }
+
+namespace {
 
 // Below 8 bits of colour the device shows greys only, in as many levels as its bits allow.
 COLORREF ToDeviceGrey(COLORREF color, int bits) {
@@ -144,6 +191,8 @@ const Settings& DeviceSettings() {
     if (!settings) settings = ReadSettings();
     return *settings;
 }
+
+LANGID InterfaceLanguage() { return CurrentBackend().Language(DeviceSettings().language); }
 
 Backend& CurrentBackend() {
     std::unique_ptr<Backend>& backend = State().backend;
@@ -197,3 +246,7 @@ const Bitmap& ComposeScreen() {
 }
 
 }  // namespace device
+
+LANGID GetUserDefaultUILanguage() { return device::InterfaceLanguage(); }
+
+LANGID GetSystemDefaultUILanguage() { return device::InterfaceLanguage(); }

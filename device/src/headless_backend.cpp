@@ -19,6 +19,11 @@ public:
 
     std::set<UINT> heldKeys;  // the keys down, whose next press is a repeat
 
+    // Whatever the locale of the machine the tests run on, the device speaks as the handheld
+    // did until a test sets another language.
+    LANGID Language(LANGID) override { return language; }
+    LANGID language = kChinese;
+
     void PlayWave(const uint8_t*, size_t, const std::string& what) override {
         if (sounds.size() == kSoundsKept) sounds.erase(sounds.begin());
         sounds.push_back(what);
@@ -76,6 +81,8 @@ void Start(const std::filesystem::path& root) {
     setenv("GLOBBOLINO_HOME", root.c_str(), 1);
     device::ResetDevice();
 }
+
+void SetLanguage(LANGID language) { device::Headless().language = language; }
 
 void SeedRandom(uint64_t seed) { device::SeedRandom(seed); }
 

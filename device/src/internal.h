@@ -20,14 +20,24 @@ namespace device {
 
 // ----- handheld.cpp: the device itself, its settings, screen and backend -----
 
+// The two languages the game speaks.
+constexpr LANGID kChinese = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+constexpr LANGID kEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+
 struct Settings {
     std::filesystem::path deviceRoot;   // the folder standing for "\"
     std::filesystem::path documents;    // the folder standing for "\My Documents"
     int screenWidth = 240;
     int screenHeight = 320;
     int colorBits = 16;
+    LANGID language = kChinese;         // the interface's, if the backend takes it
 };
 const Settings& DeviceSettings();
+// The settings as the environment gives them, each wrong value told on standard error.
+Settings ReadSettings();
+// The language of the device's interface: the settings' on the desktop; Chinese on the
+// headless device, until a test sets another.
+LANGID InterfaceLanguage();
 
 // The screen as the backend shows it: the top-level windows composed in z-order, with the
 // navigation bar on top.
@@ -58,6 +68,8 @@ public:
     // A program of the device to start with a command line; false when it cannot start. The
     // desktop starts it on the host; the headless device notes it.
     virtual bool StartProgram(const std::u16string& image, const std::u16string& commandLine) = 0;
+    // The interface language, given the one of the settings (GLOBBOLINO_LANGUAGE or the locale).
+    virtual LANGID Language(LANGID fromSettings) { return fromSettings; }
 };
 Backend& CurrentBackend();
 // Made by the backend linked in: sdl_backend.cpp or headless_backend.cpp.

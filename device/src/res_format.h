@@ -31,11 +31,15 @@ struct Entry {
 // damaged entry ends the file: the entries before it are kept.
 std::vector<Entry> Parse(const uint8_t* data, size_t size);
 
-// The first entry with that type and name, each a number (MAKEINTRESOURCEW) or a string;
-// strings match without regard to ASCII case and "#123" stands for the number 123. When
-// nothing matches, sets *error to ERROR_RESOURCE_TYPE_NOT_FOUND or
-// ERROR_RESOURCE_NAME_NOT_FOUND and returns null.
-const Entry* Find(const std::vector<Entry>& entries, LPCWSTR name, LPCWSTR type, DWORD* error);
+// The entry with that type and name, each a number (MAKEINTRESOURCEW) or a string; strings
+// match without regard to ASCII case and "#123" stands for the number 123. Of the entries in
+// several languages the one taken is, first found first: in `language`, in another variety of
+// it (English of Britain for English of the United States), in the game's other language
+// (English for Chinese, Chinese for any other), neutral, any. A neutral `language` asks for a
+// neutral entry, else the first. When nothing matches, sets *error to
+// ERROR_RESOURCE_TYPE_NOT_FOUND or ERROR_RESOURCE_NAME_NOT_FOUND and returns null.
+const Entry* Find(const std::vector<Entry>& entries, LPCWSTR name, LPCWSTR type, DWORD* error,
+                  LANGID language = LANG_NEUTRAL);
 
 // String `index` of a string table: the table holds 16 strings, each a length in units and
 // then the units, without a terminator. False when the table ends before that string does.

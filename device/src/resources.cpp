@@ -1,5 +1,11 @@
 // The program's resources: the embedded .res file, strings, and raw resource data.
 //
+// A resource may exist in several languages under one type and name (the game's in Simplified
+// Chinese and in English); a look-up takes the entry in the device's interface language first,
+// as the handheld's loader does. The strings follow, as each bundle of 16 is a resource of its
+// own, and so do menus, dialog templates and the menu bar's data, all found through
+// FindResourceW.
+//
 // Each module with resources has a compiled .res file, parsed once into a list of entries on
 // first use. An HRSRC is the address of an entry in that list; the HGLOBAL of a loaded
 // resource is the address of its data, which stays in the read-only file for ever.
@@ -131,18 +137,42 @@ std::vector<Entry> Parse(const uint8_t* data, size_t size) {
     return entries;
 }
 
-const Entry* Find(const std::vector<Entry>& entries, LPCWSTR name, LPCWSTR type, DWORD* error) {
+namespace {
+
+// How well an entry's language serves one asked for, best first: that language, another
+// variety of it, the game's other language, a neutral entry, any other.
+int LanguageRank(LANGID stored, LANGID asked) {
+    if (stored == asked) return 0;
+    if (PRIMARYLANGID(asked) == LANG_NEUTRAL) return PRIMARYLANGID(stored) == LANG_NEUTRAL ? 1 : 4;
+    if (PRIMARYLANGID(stored) == PRIMARYLANGID(asked)) return 1;
+    const LANGID other = PRIMARYLANGID(asked) == LANG_CHINESE ? kEnglish : kChinese;
+    if (stored == other) return 2;
+    if (PRIMARYLANGID(stored) == LANG_NEUTRAL) return 3;
+    return 4;
+}
+
+}  // namespace
+
+const Entry* Find(const std::vector<Entry>& entries, LPCWSTR name, LPCWSTR type, DWORD* error, LANGID language) {
     Name wantedType, wantedName;
     const bool typeValid = Wanted(type, wantedType);
     const bool nameValid = Wanted(name, wantedName);
     bool typeSeen = false;
+    const Entry* best = nullptr;
+    int bestRank = 0;
     if (typeValid) {
         for (const Entry& entry : entries) {
             if (!Matches(entry.type, wantedType)) continue;
             typeSeen = true;
-            if (nameValid && Matches(entry.name, wantedName)) return &entry;
+            if (!nameValid || !Matches(entry.name, wantedName)) continue;
+            const int rank = LanguageRank(entry.language, language);
+            if (best == nullptr || rank < bestRank) {
+                best = &entry;
+                bestRank = rank;
+            }
         }
     }
+    if (best) return best;
     if (error) *error = typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND;
     return nullptr;
 }
@@ -236,7 +266,7 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     const ResourceFile* file = FileOf(module);
     if (file == nullptr) return NotFound(ERROR_RESOURCE_TYPE_NOT_FOUND);
     DWORD error = ERROR_SUCCESS;
-    const res::Entry* entry = res::Find(file->entries, name, type, &error);
+    const res::Entry* entry = res::Find(file->entries, name, type, &error, InterfaceLanguage());
     if (entry == nullptr) return NotFound(error);
     return reinterpret_cast<HRSRC>(const_cast<res::Entry*>(entry));
 }

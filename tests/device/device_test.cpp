@@ -1,6 +1,7 @@
 // The device's settings and its screen.
 #include <cstdlib>
 
+#include "device/src/internal.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -90,4 +91,67 @@ TEST_F(DeviceSettingsTest, TheInputPanelIsDownAndTheDesktopLiesBelowTheNavigatio
     EXPECT_EQ(sip.rcVisibleDesktop.bottom, 320);
     sip.cbSize = 12;
     EXPECT_FALSE(SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0)) << "a record of another size is refused";
+}
+
+// The interface language: the game's own setting, else the first locale variable set, else
+// Chinese. The headless device ignores both until a test sets its language.
+TEST_F(DeviceSettingsTest, TheInterfaceLanguageComesFromTheSettingOrTheLocale) {
+    constexpr LANGID zh = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+    constexpr LANGID en = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    struct Case {
+        const char* setting;
+        const char* language;  // LANGUAGE
+        const char* all;       // LC_ALL
+        const char* messages;  // LC_MESSAGES
+        const char* lang;      // LANG
+        LANGID expected;
+        bool complains;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, nullptr, zh, false},
+        {nullptr, nullptr, nullptr, nullptr, "C", en, false},
+        {nullptr, nullptr, nullptr, nullptr, "POSIX", en, false},
+        {nullptr, nullptr, nullptr, nullptr, "C.UTF-8", en, false},
+        {nullptr, nullptr, nullptr, nullptr, "zh_CN.UTF-8", zh, false},
+        {nullptr, nullptr, nullptr, nullptr, "de_DE.UTF-8", en, false},
+        {nullptr, nullptr, nullptr, "zh_CN.UTF-8", "en_US.UTF-8", zh, false},
+        {nullptr, nullptr, "en_GB.UTF-8", "zh_CN.UTF-8", "zh_CN.UTF-8", en, false},
+        {nullptr, "zh_CN:en_US", "en_US.UTF-8", nullptr, "en_US.UTF-8", zh, false},
+        {nullptr, "en_US:zh_CN", nullptr, nullptr, "zh_CN.UTF-8", en, false},
+        {nullptr, "", "", "", "zh_TW.UTF-8", zh, false},  // empty ones are passed over
+        {nullptr, ":en", nullptr, nullptr, "zh_CN.UTF-8", zh, false},
+        {"en", nullptr, nullptr, nullptr, "zh_CN.UTF-8", en, false},
+        {"EN_us", nullptr, nullptr, nullptr, nullptr, en, false},
+        {"English", nullptr, nullptr, nullptr, nullptr, en, false},
+        {"zh-CN", "en", nullptr, nullptr, "C", zh, false},
+        {"zh_cn.utf8", nullptr, nullptr, nullptr, "C", zh, false},
+        {"ZH", nullptr, nullptr, nullptr, "C", zh, false},
+        {"", nullptr, nullptr, nullptr, "C", en, false},
+        {"fr", nullptr, nullptr, nullptr, "zh_CN.UTF-8", zh, true},
+        {"zh-", nullptr, nullptr, nullptr, "C", en, true},
+        {"english please", nullptr, nullptr, nullptr, nullptr, zh, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.setting ? c.setting : "-") + " / " + (c.language ? c.language : "-") +
+                                 " / " + (c.all ? c.all : "-") + " / " + (c.messages ? c.messages : "-") + " / " +
+                                 (c.lang ? c.lang : "-");
+        ScopedVariable setting("GLOBBOLINO_LANGUAGE", c.setting);
+        ScopedVariable language("LANGUAGE", c.language);
+        ScopedVariable all("LC_ALL", c.all);
+        ScopedVariable messages("LC_MESSAGES", c.messages);
+        ScopedVariable lang("LANG", c.lang);
+        testing::internal::CaptureStderr();
+        const device::Settings settings = device::ReadSettings();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(settings.language, c.expected) << what;
+        EXPECT_EQ(!said.empty(), c.complains) << what << ": " << said;
+        if (c.complains) {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+
+        headless::Start(root);
+        EXPECT_EQ(GetUserDefaultUILanguage(), zh) << what;
+    }
+    headless::SetLanguage(en);
+    EXPECT_EQ(GetUserDefaultUILanguage(), en);
+    EXPECT_EQ(GetSystemDefaultUILanguage(), en);
 }

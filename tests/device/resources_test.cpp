@@ -407,4 +407,49 @@ TEST(ResFile, FindsByNumberOrNameIgnoringCase) {
     }
 }
 
+// One resource in several languages: the entry of the language asked for, else another variety
+// of it, else the game's other language, else a neutral one, else whatever there is.
+TEST(ResFile, FindsTheEntryOfTheLanguageAskedFor) {
+    constexpr LANGID zh = 0x0804, en = 0x0409, enGB = 0x0809, zhTW = 0x0404, de = 0x0407, neutral = 0x0000;
+    struct Language {
+        uint16_t id;
+        LANGID language;
+    };
+    const Language stored[] = {
+        {1, zh}, {1, en},                 // both of the game's languages
+        {2, zh},                          // Chinese only
+        {3, en},                          // English only
+        {4, de}, {4, neutral}, {4, enGB}, // a neutral one and another English
+        {5, de},                          // a language the game does not speak
+        {6, de}, {6, neutral},
+    };
+    std::vector<uint8_t> file = EmptyFile();
+    for (const Language& s : stored) AddEntry(file, Ord(10), Ord(s.id), {static_cast<uint8_t>(s.id)}, s.language);
+    const auto entries = device::res::Parse(file.data(), file.size());
+    ASSERT_EQ(entries.size(), std::size(stored));
+
+    const struct {
+        LANGID asked;
+        uint16_t id;
+        LANGID found;
+    } cases[] = {
+        {zh, 1, zh},   {en, 1, en},   {zhTW, 1, zh}, {enGB, 1, en}, {de, 1, zh},
+        {zh, 2, zh},   {en, 2, zh},   {zh, 3, en},   {en, 3, en},
+        {en, 4, enGB}, {zh, 4, neutral}, {de, 4, de},
+        {zh, 5, de},   {en, 5, de},
+        {en, 6, neutral}, {neutral, 6, neutral},
+        {neutral, 1, zh},  // no neutral entry: the first
+    };
+    for (const auto& c : cases) {
+        DWORD error = ERROR_SUCCESS;
+        const device::res::Entry* entry = device::res::Find(entries, MAKEINTRESOURCEW(c.id), RT_RCDATA, &error, c.asked);
+        ASSERT_NE(entry, nullptr) << std::hex << c.asked << " " << c.id;
+        EXPECT_EQ(entry->language, c.found) << std::hex << "asked " << c.asked << " for " << c.id;
+        EXPECT_EQ(entry->data[0], c.id);
+    }
+    DWORD error = ERROR_SUCCESS;
+    EXPECT_EQ(device::res::Find(entries, MAKEINTRESOURCEW(7), RT_RCDATA, &error, en), nullptr);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+}
+
 }  // namespace

@@ -14,6 +14,9 @@
 helpers=()
 work=
 
+# The program speaks Chinese, as the tests' taps and pictures expect, whatever the machine's locale.
+export GLOBBOLINO_LANGUAGE=zh-CN
+
 need_tools() {
     local tool
     for tool in "$@"; do
