@@ -458,6 +458,11 @@ int main(int argc, char** argv) {
         {"high_score.bmp", u"高分", 137, {kYellow, kMagenta, kGreen}},
         {"options.bmp", u"选项", 92, {kGreen, kBlue, kMagenta}},
         {"stats.bmp", u"战况", 114, {kRed, kYellow, kBlue}},
+        // The English interface's, as wide as their words need.
+        {"game_over_en.bmp", u"Game Over", 160, {kBlue, kRed, kYellow}},
+        {"high_score_en.bmp", u"High Score", 160, {kYellow, kMagenta, kGreen}},
+        {"options_en.bmp", u"Options", 160, {kGreen, kBlue, kMagenta}},
+        {"stats_en.bmp", u"Statistics", 160, {kRed, kYellow, kBlue}},
     };
 
     fs::create_directories(out);

@@ -109,8 +109,8 @@ SIZE TextSize(HDC dc, const std::u16string& text) {
 }
 
 // Opens template `id` of the interface language as the device lays it out, every control with
-// an id of its own, and checks that each text fits its control and the screen, and the title
-// its bar.
+// an id of its own, and checks that each text fits its control and the screen, each picture the
+// screen, and the title its bar.
 void CheckTextsFit(const NamedDialog& dialog, LANGID language) {
     HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(dialog.id), RT_DIALOG);
     ASSERT_NE(resource, nullptr) << dialog.name;
@@ -136,15 +136,19 @@ void CheckTextsFit(const NamedDialog& dialog, LANGID language) {
         GetWindowRect(shown, &dialogRect);
         for (size_t i = 0; i < controls.size(); ++i) {
             const StoredControl& c = controls[i];
-            const bool picture = c.isStatic && (c.style & 0x1F) == SS_BITMAP;
-            if (picture || c.controlClass == 0x0085) continue;  // the lists' entries have a test of their own
             HWND control = GetDlgItem(shown, kFirstCopiedId + static_cast<int>(i));
             ASSERT_NE(control, nullptr) << where;
-            WCHAR text[128] = {0};
-            GetWindowTextW(control, text, 128);
             RECT client, placed;
             GetClientRect(control, &client);
             GetWindowRect(control, &placed);
+            if (c.isStatic && (c.style & 0x1F) == SS_BITMAP) {
+                // A picture takes its bitmap's size.
+                EXPECT_LE(placed.right - dialogRect.left, kScreenWidth) << where << ", its picture";
+                continue;
+            }
+            if (c.controlClass == 0x0085) continue;  // the lists' entries have a test of their own
+            WCHAR text[128] = {0};
+            GetWindowTextW(control, text, 128);
             int room = std::min<int>(client.right, kScreenWidth - (placed.left - dialogRect.left));
             if (c.controlClass == 0x0080) room -= (c.style & 0x0F) == BS_AUTOCHECKBOX ? kCheckBoxIndent : 2 * kButtonFrame;
             HDC dc = GetDC(control);
@@ -160,19 +164,18 @@ void CheckTextsFit(const NamedDialog& dialog, LANGID language) {
 
 }  // namespace
 
-TEST_F(Languages, EveryTextIsThereInBothLanguagesAndEverythingElseOnce) {
-    const std::vector<device::res::Entry> all = ProgramEntries();
-    std::map<Key, std::set<LANGID>> languages;
-    for (const device::res::Entry& entry : all) {
+// A picture or sound is there in Chinese, and in English too where it shows words.
+TEST_F(Languages, EveryTextIsThereInBothLanguagesAndEverythingElseInChinese) {
+    std::map<Key, std::pair<bool, std::set<LANGID>>> languages;
+    for (const device::res::Entry& entry : ProgramEntries()) {
         const Key key{Describe(entry.type), Describe(entry.name)};
-        EXPECT_TRUE(languages[key].insert(entry.language).second) << "type " << key.first << ", name " << key.second;
-        const std::set<LANGID> expected = HoldsTexts(entry.type) ? std::set<LANGID>{kChinese, kEnglish}
-                                                                 : std::set<LANGID>{kChinese};
-        EXPECT_TRUE(expected.count(entry.language)) << "type " << key.first << ", name " << key.second;
+        languages[key].first = HoldsTexts(entry.type);
+        EXPECT_TRUE(languages[key].second.insert(entry.language).second) << "type " << key.first << ", name " << key.second;
     }
+    const std::set<LANGID> both{kChinese, kEnglish}, chinese{kChinese};
     for (const auto& [key, found] : languages) {
-        const bool texts = key.first == "4" || key.first == "5" || key.first == "6" || key.first == "10";
-        EXPECT_EQ(found.size(), texts ? 2u : 1u) << "type " << key.first << ", name " << key.second;
+        const auto& [texts, in] = found;
+        EXPECT_TRUE(in == both || (!texts && in == chinese)) << "type " << key.first << ", name " << key.second;
     }
 }
 
