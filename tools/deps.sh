@@ -5,7 +5,7 @@
 # not run as root.
 set -euo pipefail
 
-play_packages=(g++ make cmake llvm libsdl2-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei)
+play_packages=(g++ make cmake llvm libsdl2-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core)
 test_packages=("${play_packages[@]}" libgtest-dev xvfb xdotool imagemagick clang libclang-rt-14-dev)
 
 fuzz_packages=("${play_packages[@]}" clang libclang-rt-14-dev)

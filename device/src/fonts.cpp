@@ -1,12 +1,15 @@
 // The font service: fonts matched by fontconfig and glyphs rendered by FreeType, for the text
 // calls of text.cpp.
 //
-// The device has Simplified Chinese on screen and few fonts installed: every font is resolved by
-// fontconfig from its face name with the language zh-cn, and a face that lacks the Chinese
-// glyphs is replaced by one that has them (the game asks for "Tahoma", which a Linux host does
-// not have). A character the chosen face still lacks is taken from that Chinese face; one that no
-// face has shows the face's missing-glyph box. With no Chinese face installed at all, the best
-// face there is draws what it can (digits, Latin letters).
+// In the Chinese interface the device has Simplified Chinese on screen and few fonts installed:
+// every font is resolved by fontconfig from its face name with the language zh-cn, and a face
+// that lacks the Chinese glyphs is replaced by one that has them (the game asks for "Tahoma",
+// which a Linux host does not have). In the English interface a font is the named face when it
+// is installed, else the device's Latin face (kLatinFaces). Either way, a character the chosen
+// face lacks is taken from the Chinese face, so a text that mixes both scripts draws whole; one
+// that no face has shows the face's missing-glyph box. With no Chinese face installed at all,
+// the best face there is draws what it can (digits, Latin letters). Metrics are the chosen
+// face's.
 //
 // FreeType and fontconfig start with the first text call, not with the device, and stay for the
 // process: faces are opened once per file and index, and glyph bitmaps are kept per face, size,
@@ -61,6 +64,18 @@ constexpr FT_F26Dot6 kSmoothFrom = 13 * 64;
 constexpr long long kMaxPixels = 512;
 // A face must have this character ('得') to count as one with the Simplified Chinese glyphs.
 constexpr FcChar32 kChineseProbe = 0x5F97;
+// A face must have this letter to count as one with the Latin glyphs.
+constexpr FcChar32 kLatinProbe = U'g';
+// The device's face for an English interface (fonts-dejavu-core), else fontconfig's sans face:
+// an open sans face of the handheld's kind, hinted by hand for the screen, whose letters stay
+// crisp in whole pixels at 10 to 12 pixels, bold too (its condensed cut fuses "ti" there), and
+// whose average width at the dialogs' 12 pixels is the Chinese face's, so dialogs keep their size.
+constexpr const char* kLatinFaces[] = {"DejaVu Sans", "sans-serif"};
+
+// The script of the interface: which face a font starts from.
+enum class Script { Chinese, Latin };
+
+Script ScriptOf(LANGID language) { return PRIMARYLANGID(language) == LANG_CHINESE ? Script::Chinese : Script::Latin; }
 // The glyph bitmaps kept; past this the cache starts again empty.
 constexpr size_t kGlyphCacheBytes = 1 << 20;
 // Fonts (a face at a size) kept; the game uses a handful.
@@ -117,12 +132,12 @@ public:
     TextService(const TextService&) = delete;
     TextService& operator=(const TextService&) = delete;
 
-    Font& FontOf(const LOGFONTW& asked) {
+    Font& FontOf(const LOGFONTW& asked, Script script) {
         const bool bold = asked.lfWeight >= FW_SEMIBOLD;
-        const auto key = std::make_tuple(FaceNameOf(asked), bold, asked.lfHeight);
+        const auto key = std::make_tuple(FaceNameOf(asked), bold, asked.lfHeight, script);
         if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
         if (fonts_.size() >= kMaxFonts) fonts_.clear();
-        return fonts_.emplace(key, Resolve(std::get<0>(key), bold, asked)).first->second;
+        return fonts_.emplace(key, Resolve(std::get<0>(key), bold, asked, script)).first->second;
     }
 
     // The average width as the platform's dialogs take it: the mean advance of the Latin
@@ -147,23 +162,28 @@ public:
     // Opens the device's default face and draws glyphs with it once: FreeType looks through a
     // whole face the first time it hints one of its glyphs, which takes milliseconds for a
     // Chinese face.
-    void Prepare() { GlyphOf(FontOf(LOGFONTW{}), kChineseProbe); }
+    void Prepare(Script script) {
+        GlyphOf(FontOf(LOGFONTW{}, Script::Chinese), kChineseProbe);
+        if (script == Script::Latin) GlyphOf(FontOf(LOGFONTW{}, Script::Latin), kLatinProbe);
+    }
 
     // The glyph for a character in a font; null when the font has no face. The glyph stays
     // valid until the next call.
     const Glyph* GlyphOf(const Font& font, char32_t character) {
         if (!font.face) return nullptr;
         FaceFile* file = font.face;
+        bool embolden = font.embolden;
         FT_UInt index = FT_Get_Char_Index(file->face, character);
         if (index == 0 && font.fallback) {
             if (const FT_UInt other = FT_Get_Char_Index(font.fallback->face, character)) {
                 file = font.fallback;
+                embolden = font.fallbackEmbolden;
                 index = other;
             }
         }
-        const GlyphKey key{file, font.size, font.embolden, index};
+        const GlyphKey key{file, font.size, embolden, index};
         if (auto found = glyphs_.find(key); found != glyphs_.end()) return &found->second;
-        Glyph glyph = Render(*file, font.size, font.embolden, index);
+        Glyph glyph = Render(*file, font.size, embolden, index);
         const size_t bytes = glyph.coverage.size() + sizeof(Glyph) + sizeof(GlyphKey);
         if (glyphBytes_ + bytes > kGlyphCacheBytes) {
             glyphs_.clear();
@@ -188,17 +208,21 @@ private:
         return slot->face ? slot.get() : nullptr;
     }
 
-    // fontconfig's best face for the name (empty: the device's default face) in Simplified
-    // Chinese; when it lacks the Chinese glyphs, the best Chinese face instead.
-    Choice Choose(const std::string& name, bool bold) {
-        const auto key = std::make_pair(name, bold);
-        if (auto found = choices_.find(key); found != choices_.end()) return found->second;
+    // fontconfig's best face for the families (none: its default face) in a language, and
+    // whether it has the probe character and one of the families asked for.
+    struct Match {
         Choice choice;
-        bool chinese = false;
+        bool hasProbe = false;
+        bool asked = false;
+    };
+    Match MatchFace(const std::vector<std::string>& families, const char* language, FcChar32 probe, bool bold) {
+        Match found;
+        Choice& choice = found.choice;
         if (config_) {
             FcPattern* pattern = FcPatternCreate();
-            if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+            for (const std::string& family : families)
+                FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
             FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
             FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
             FcConfigSubstitute(config_, pattern, FcMatchPattern);
@@ -214,8 +238,12 @@ private:
                 // fontconfig's own configuration marks a regular face matched for bold as
                 // emboldened, and reports it with the weight asked for.
                 FcPatternGetBool(match, FC_EMBOLDEN, 0, &synthetic);
-                chinese = FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) == FcResultMatch &&
-                          FcCharSetHasChar(characters, kChineseProbe);
+                found.hasProbe = FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) == FcResultMatch &&
+                                 FcCharSetHasChar(characters, probe);
+                FcChar8* family = nullptr;
+                for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+                    for (const std::string& wanted : families)
+                        found.asked = found.asked || FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(wanted.c_str())) == 0;
                 if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
                     choice = {Open(reinterpret_cast<const char*>(file), index),
                               bold && (weight < FC_WEIGHT_DEMIBOLD || synthetic)};
@@ -223,25 +251,56 @@ private:
             }
             FcPatternDestroy(pattern);
         }
-        if (!name.empty() && (!chinese || !choice.face)) {
-            const Choice device = Choose("", bold);
-            if (device.face) choice = device;
-        }
         if (!choice.face) choice.embolden = false;
+        return found;
+    }
+
+    // The face for a name (empty: the device's default face) in the interface's script.
+    //
+    // Chinese: fontconfig's best face for the name in Simplified Chinese; when it lacks the
+    // Chinese glyphs, the best Chinese face instead.
+    //
+    // Latin: the named face when it is installed, else the device's Latin face (kLatinFaces, the
+    // first installed); when neither is there, the Chinese face, whose Latin letters serve.
+    // Characters the face lacks come from the Chinese face (Resolve).
+    Choice Choose(const std::string& name, bool bold, Script script) {
+        const auto key = std::make_tuple(name, bold, script);
+        if (auto found = choices_.find(key); found != choices_.end()) return found->second;
+        Choice choice;
+        if (script == Script::Chinese) {
+            const Match match = MatchFace(name.empty() ? std::vector<std::string>{} : std::vector{name}, "zh-cn",
+                                          kChineseProbe, bold);
+            choice = match.choice;
+            if (!name.empty() && (!match.hasProbe || !choice.face)) {
+                const Choice device = Choose("", bold, Script::Chinese);
+                if (device.face) choice = device;
+            }
+        } else {
+            Match match;
+            if (!name.empty()) match = MatchFace({name}, "en", kLatinProbe, bold);
+            if (!match.choice.face || !match.asked || !match.hasProbe) {
+                match = MatchFace(std::vector<std::string>(std::begin(kLatinFaces), std::end(kLatinFaces)), "en",
+                                  kLatinProbe, bold);
+            }
+            choice = match.choice.face && match.hasProbe ? match.choice : Choose("", bold, Script::Chinese);
+        }
         choices_.emplace(key, choice);
         return choice;
     }
 
     // Fonts differ only by face name, boldness and height; the rest of a LOGFONTW (width,
     // italic, underline, escapement, ...) is not drawn.
-    Font Resolve(const std::string& name, bool bold, const LOGFONTW& asked) {
+    Font Resolve(const std::string& name, bool bold, const LOGFONTW& asked, Script script) {
         Font font;
-        const Choice choice = Choose(name, bold);
+        const Choice choice = Choose(name, bold, script);
         if (!choice.face) return font;
         font.face = choice.face;
         font.embolden = choice.embolden;
-        const Choice device = Choose("", bold);
-        if (device.face && device.face != font.face) font.fallback = device.face;
+        const Choice device = Choose("", bold, Script::Chinese);
+        if (device.face && device.face != font.face) {
+            font.fallback = device.face;
+            font.fallbackEmbolden = script == Script::Latin ? device.embolden : font.embolden;
+        }
 
         const FT_Face face = font.face->face;
         const double em = face->units_per_EM;
@@ -348,8 +407,8 @@ private:
     FT_Library library_ = nullptr;
     FcConfig* config_ = nullptr;
     std::map<std::pair<std::string, int>, std::unique_ptr<FaceFile>> files_;
-    std::map<std::pair<std::string, bool>, Choice> choices_;
-    std::map<std::tuple<std::string, bool, LONG>, Font> fonts_;
+    std::map<std::tuple<std::string, bool, Script>, Choice> choices_;
+    std::map<std::tuple<std::string, bool, LONG, Script>, Font> fonts_;
     std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs_;
     size_t glyphBytes_ = 0;
 };
@@ -378,10 +437,11 @@ TextService& Service() {
 void StartTextService() {
     FontsState& fonts = State();
     if (fonts.service || fonts.starting.valid()) return;
+    const Script script = ScriptOf(DeviceSettings().language);
     try {
-        fonts.starting = std::async(std::launch::async, [] {
+        fonts.starting = std::async(std::launch::async, [script] {
             auto service = std::make_unique<TextService>();
-            service->Prepare();
+            service->Prepare(script);
             return service;
         });
     } catch (const std::system_error&) {
@@ -399,7 +459,7 @@ void ResetTextService() {
     State().service.reset();
 }
 
-Font& FontOf(const LOGFONTW& asked) { return Service().FontOf(asked); }
+Font& FontOf(const LOGFONTW& asked) { return Service().FontOf(asked, ScriptOf(InterfaceLanguage())); }
 
 const Glyph* GlyphOf(const Font& font, char32_t character) { return Service().GlyphOf(font, character); }
 

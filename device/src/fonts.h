@@ -18,6 +18,7 @@ struct Font {
     FaceFile* fallback = nullptr;  // the Chinese face, for characters the face lacks
     long size = 0;                 // the em, 26.6 pixels
     bool embolden = false;
+    bool fallbackEmbolden = false;
     double pixels = 0;             // the em, unrounded
     int ascent = 0, descent = 0, internalLeading = 0;
     int aveCharWidth = -1;  // worked out the first time it is asked for; -1 until then

@@ -128,10 +128,17 @@ std::optional<LANGID> LanguageNamed(std::string_view name) {
     return std::nullopt;
 }
 
+// The desktop's language as KeepDesktopLanguage found it, for the rest of the process.
+std::optional<LANGID>& KeptDesktopLanguage() {
+    static std::optional<LANGID> language;
+    return language;
+}
+
 // The desktop's language: the first of LANGUAGE (its first entry), LC_ALL, LC_MESSAGES and LANG
 // that is set; Chinese for a Chinese locale, English for any other ("C" and "POSIX" too), and
 // Chinese, as the handheld was, when none is set.
 LANGID DesktopLanguage() {
+    if (const std::optional<LANGID> kept = KeptDesktopLanguage()) return *kept;
     for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
         if (!value) continue;
@@ -190,6 +197,11 @@ const Settings& DeviceSettings() {
     std::optional<Settings>& settings = State().settings;
     if (!settings) settings = ReadSettings();
     return *settings;
+}
+
+void KeepDesktopLanguage() {
+    KeptDesktopLanguage().reset();
+    KeptDesktopLanguage() = DesktopLanguage();
 }
 
 LANGID InterfaceLanguage() { return CurrentBackend().Language(DeviceSettings().language); }

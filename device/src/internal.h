@@ -35,6 +35,9 @@ struct Settings {
 const Settings& DeviceSettings();
 // The settings as the environment gives them, each wrong value told on standard error.
 Settings ReadSettings();
+// Takes the desktop's language from the locale now, and keeps it for the process: the program's
+// start hides the locale from what it starts.
+void KeepDesktopLanguage();
 // The language of the device's interface: the settings' on the desktop; Chinese on the
 // headless device, until a test sets another.
 LANGID InterfaceLanguage();
@@ -279,9 +282,14 @@ bool IsDeviceProgram(const std::u16string& image);
 // Starts a program of the device on the host: the help viewer opens its topic, the command
 // line, in the user's browser. False when there is no such program or it cannot start.
 bool StartProgramOnHost(const std::u16string& image, const std::u16string& commandLine);
-// "file:globbolino.htm#options" as a URL of the installed file; nothing when the topic is no
-// plain file name with an optional anchor, or no such file is installed.
+// "file:globbolino.htm#options" as a URL of the installed file in the interface language;
+// nothing when the topic is no plain file name with an optional anchor, or no such file is
+// installed.
 std::optional<std::string> HelpUrl(const std::u16string& topic);
+// The help file of that name in the first of the folders that has it; in English, its English
+// version ("globbolino.en.htm" for "globbolino.htm") when the folder has that.
+std::optional<std::filesystem::path> HelpFile(const std::vector<std::filesystem::path>& folders,
+                                              const std::string& name, LANGID language);
 // Opens a help topic in the user's browser; false when it cannot be opened.
 bool OpenHelp(const std::u16string& topic);
 // Where the installed help files are: beside the executable, or in the data folder of an

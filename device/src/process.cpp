@@ -1,5 +1,6 @@
 // Programs of the device. The only one is the help viewer: it opens an installed help file at
-// the topic's anchor in the user's browser, through xdg-open, started with an argument vector
+// the topic's anchor in the user's browser (in English, the file's English version when it is
+// installed beside it), through xdg-open, started with an argument vector
 // (never through a shell) and not waited for: a thread of its own waits for each viewer's end
 // and reaps it, so no finished viewer lingers as a zombie, and no other child of the process
 // is touched. The device's helper threads start here too, taking no signals.
@@ -51,6 +52,24 @@ std::string PercentEncoded(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::filesystem::path> HelpFile(const std::vector<std::filesystem::path>& folders, const std::string& name,
+                                              LANGID language) {
+    std::vector<std::string> names;
+    if (PRIMARYLANGID(language) == LANG_ENGLISH) {
+        const size_t dot = name.rfind('.');
+        names.push_back(dot == std::string::npos || dot == 0 ? name + ".en" : name.substr(0, dot) + ".en" + name.substr(dot));
+    }
+    names.push_back(name);
+    for (const std::filesystem::path& folder : folders) {
+        for (const std::string& candidate : names) {
+            std::error_code error;
+            const std::filesystem::path file = folder / candidate;
+            if (std::filesystem::is_regular_file(file, error)) return std::filesystem::absolute(file, error);
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> HelpUrl(const std::u16string& topic) {
     const std::string text = ToUtf8(topic);
     if (text.rfind("file:", 0) != 0) return std::nullopt;
@@ -59,15 +78,11 @@ std::optional<std::string> HelpUrl(const std::u16string& topic) {
     const std::string name = rest.substr(0, hash);
     const std::string anchor = hash == std::string::npos ? "" : rest.substr(hash + 1);
     if (!IsPlainName(name) || !IsAnchor(anchor)) return std::nullopt;
-    for (const std::filesystem::path& folder : HelpFolders()) {
-        std::error_code error;
-        const std::filesystem::path file = folder / name;
-        if (!std::filesystem::is_regular_file(file, error)) continue;
-        std::string url = "file://" + PercentEncoded(std::filesystem::absolute(file, error).string());
-        if (!anchor.empty()) url += "#" + anchor;
-        return url;
-    }
-    return std::nullopt;
+    const std::optional<std::filesystem::path> file = HelpFile(HelpFolders(), name, InterfaceLanguage());
+    if (!file) return std::nullopt;
+    std::string url = "file://" + PercentEncoded(file->string());
+    if (!anchor.empty()) url += "#" + anchor;
+    return url;
 }
 
 namespace {

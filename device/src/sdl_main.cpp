@@ -55,6 +55,8 @@ private:
 // environment, so what is set for SDL's start is put back only once both are done. Returns
 // why no display could be opened, or nothing.
 std::optional<std::string> StartDesktop() {
+    // The interface speaks the desktop's language, which the plain locale below would hide.
+    device::KeepDesktopLanguage();
     // The game reads no typed text, so the desktop's input method is opened in the plain C
     // locale: it then skips parsing the locale's whole table of compose sequences, which is a
     // good part of the start-up time. Keys (F1) are read the same in any locale. Fonts are

@@ -1,10 +1,12 @@
-// The help viewer on the host: it is started and, once it has ended, leaves nothing behind.
+// The help viewer on the host: it opens the help of the interface language, and once it has
+// ended it leaves nothing behind.
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,4 +56,43 @@ TEST_F(HelpViewer, AViewerThatHasEndedLeavesNoZombie) {
     for (const auto& [child, state] : left) ADD_FAILURE() << "child " << child << " is still there, state " << state;
 }
 
+// The help file in the interface language: English finds the English version beside the
+// Chinese file, and the Chinese file where there is none.
+TEST_F(HelpViewer, EnglishHelpIsTheEnglishFileBesideTheChinese) {
+    constexpr LANGID zh = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+    constexpr LANGID en = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    const std::filesystem::path chineseOnly = root / "chinese", both = root / "both", englishOnly = root / "english";
+    for (const auto& folder : {chineseOnly, both, englishOnly}) std::filesystem::create_directories(folder);
+    for (const auto& file : {chineseOnly / "globbolino.htm", both / "globbolino.htm", both / "globbolino.en.htm",
+                             englishOnly / "globbolino.en.htm"})
+        std::ofstream(file) << "<html></html>\n";
+    const struct {
+        std::vector<std::filesystem::path> folders;
+        LANGID language;
+        std::optional<std::filesystem::path> found;
+    } cases[] = {
+        {{chineseOnly}, zh, chineseOnly / "globbolino.htm"},
+        {{chineseOnly}, en, chineseOnly / "globbolino.htm"},
+        {{both}, zh, both / "globbolino.htm"},
+        {{both}, en, both / "globbolino.en.htm"},
+        {{both}, MAKELANGID(LANG_ENGLISH, 0x02), both / "globbolino.en.htm"},
+        {{chineseOnly, both}, en, chineseOnly / "globbolino.htm"},  // the first folder that has help
+        {{englishOnly, both}, zh, both / "globbolino.htm"},
+        {{englishOnly}, en, englishOnly / "globbolino.en.htm"},
+        {{root / "none"}, en, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto found = device::HelpFile(c.folders, "globbolino.htm", c.language);
+        EXPECT_EQ(found, c.found) << c.folders.front() << " " << std::hex << c.language;
+    }
+
+    // The game's topic, in English: the anchor stays, whichever file is installed.
+    headless::SetLanguage(en);
+    const std::optional<std::string> url = device::HelpUrl(u"file:globbolino.htm#options");
+    ASSERT_TRUE(url);
+    const bool english = device::HelpFile(device::HelpFolders(), "globbolino.htm", en)->filename() == "globbolino.en.htm";
+    EXPECT_TRUE(url->ends_with(english ? "/globbolino.en.htm#options" : "/globbolino.htm#options")) << *url;
+}
+
 }  // namespace
+

@@ -396,6 +396,89 @@ TEST_F(Text, SharpTextMeasuresAsSmoothTextDid) {
     }
 }
 
+// ----- the English interface -----
+
+constexpr LANGID kEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+constexpr LANGID kChinese = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+
+// Ink of a text drawn at (2, 2) with a font, in an interface language.
+struct Drawn {
+    SIZE extent;
+    TEXTMETRICW metrics;
+    Ink ink;
+};
+Drawn DrawIn(LANGID language, std::u16string_view text, LONG height = -12, LONG weight = FW_NORMAL,
+             const char16_t* face = u"Tahoma") {
+    headless::SetLanguage(language);
+    Canvas canvas(200, 30);
+    SelectedFont font(canvas.dc, MakeFont(height, weight, face));
+    Drawn drawn{ExtentOf(canvas.dc, text), MetricsOf(canvas.dc), {}};
+    Draw(canvas.dc, 2, 2, text);
+    drawn.ink = InkOf(*canvas.pixels, kWhite);
+    return drawn;
+}
+
+// In English, Latin letters come from the Latin face and a Chinese character from the Chinese
+// face, the same glyph as in the Chinese interface; a mixed text measures as its parts do.
+TEST_F(Text, EnglishTextTakesChineseCharactersFromTheChineseFace) {
+    for (const LONG weight : {FW_NORMAL, FW_BOLD}) {
+        SCOPED_TRACE(weight);
+        const Drawn latin = DrawIn(kEnglish, u"Globber", -12, weight), chineseLatin = DrawIn(kChinese, u"Globber", -12, weight);
+        EXPECT_NE(latin.extent.cx, chineseLatin.extent.cx) << "the Latin face is not the Chinese one";
+        EXPECT_NE(latin.ink.pixels, chineseLatin.ink.pixels);
+
+        const Drawn set = DrawIn(kEnglish, u"设", -12, weight), chineseSet = DrawIn(kChinese, u"设", -12, weight);
+        ASSERT_FALSE(set.ink.Empty());
+        EXPECT_EQ(set.extent.cx, chineseSet.extent.cx);
+        EXPECT_EQ(set.ink.pixels, chineseSet.ink.pixels);
+        EXPECT_EQ(set.ink.box.right - set.ink.box.left, chineseSet.ink.box.right - chineseSet.ink.box.left);
+        EXPECT_EQ(set.ink.box.bottom - set.ink.box.top, chineseSet.ink.box.bottom - chineseSet.ink.box.top);
+
+        const Drawn mixed = DrawIn(kEnglish, u"Globber 设置", -12, weight);
+        EXPECT_EQ(mixed.extent.cx, latin.extent.cx + DrawIn(kEnglish, u" ", -12, weight).extent.cx +
+                                       DrawIn(kChinese, u"设置", -12, weight).extent.cx);
+        EXPECT_EQ(mixed.extent.cy, latin.extent.cy) << "the line is the Latin face's";
+        EXPECT_GE(mixed.ink.box.right, 2 + latin.extent.cx + 2 * set.ink.box.right / 3) << "both ideographs drawn";
+    }
+}
+
+// The metrics dialogs are laid out with are the interface face's. The numbers are those of
+// DejaVu Sans, the face tools/deps.sh installs; the Chinese interface keeps its own
+// (SharpTextMeasuresAsSmoothTextDid).
+TEST_F(Text, EnglishMetricsAreTheLatinFaces) {
+    struct Case {
+        LONG height, weight;
+        LONG average, cell, extent;
+    };
+    for (const Case& c : {Case{-10, FW_NORMAL, 6, 11, 161}, Case{-11, FW_NORMAL, 7, 13, 187},
+                          Case{0, FW_NORMAL, 7, 14, 201}, Case{-12, FW_BOLD, 8, 14, 219}}) {
+        SCOPED_TRACE(testing::Message() << c.height << " weight " << c.weight);
+        const Drawn drawn = DrawIn(kEnglish, u"Globbolino 1.0 Score: 12345 重置", c.height, c.weight);
+        EXPECT_EQ(drawn.metrics.tmAveCharWidth, c.average);
+        EXPECT_EQ(drawn.metrics.tmHeight, c.cell);
+        EXPECT_EQ(drawn.extent.cx, c.extent);
+    }
+    // The stock system font, with no face name, is the Latin face too.
+    headless::SetLanguage(kEnglish);
+    Canvas canvas(1, 1);
+    EXPECT_EQ(ExtentOf(canvas.dc, u"Globber").cx, DrawIn(kEnglish, u"Globber", -12).extent.cx);
+}
+
+// In English a face that is installed is taken as named; one that is not ("Tahoma") is the
+// device's Latin face. A monospaced face shows which it was.
+TEST_F(Text, EnglishTakesANamedFaceWhenItIsInstalled) {
+    const struct {
+        const char16_t* face;
+        bool monospaced;
+    } cases[] = {{u"DejaVu Sans Mono", true}, {u"dejavu sans mono", true}, {u"Tahoma", false}, {u"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(device::ToUtf8(c.face));
+        const LONG narrow = DrawIn(kEnglish, u"iiii", -12, FW_NORMAL, c.face).extent.cx;
+        const LONG wide = DrawIn(kEnglish, u"MMMM", -12, FW_NORMAL, c.face).extent.cx;
+        EXPECT_EQ(narrow == wide, c.monospaced) << narrow << " and " << wide;
+    }
+}
+
 // ----- DrawTextW -----
 
 TEST_F(Text, DrawTextPlacesTheLineInItsRectangle) {
