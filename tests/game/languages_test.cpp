@@ -95,6 +95,7 @@ constexpr int kTitleRoom = kScreenWidth - 8 - 4 - 26 - 34;
 // A check box's text starts right of its box; a push button's frame is two pixels deep.
 constexpr int kCheckBoxIndent = 15;
 constexpr int kButtonFrame = 2;
+constexpr int kListIndent = 4, kListArrow = 16;
 // The ids the controls get in a copy of their template, their place in it from this one on.
 constexpr WORD kFirstCopiedId = 5000;
 
@@ -146,12 +147,24 @@ void CheckTextsFit(const NamedDialog& dialog, LANGID language) {
                 EXPECT_LE(placed.right - dialogRect.left, kScreenWidth) << where << ", its picture";
                 continue;
             }
-            if (c.controlClass == 0x0085) continue;  // the lists' entries have a test of their own
+            HDC dc = GetDC(control);
+            if (c.controlClass == 0x0085) {
+                // A closed list shows its entry between its indent and its arrow: any of the
+                // names the game puts into its lists.
+                const int room = client.right - kListIndent - kListArrow;
+                for (UINT id : {IDS_STYLE_STANDARD, IDS_STYLE_CONTINUOUS, IDS_STYLE_SHIFT, IDS_STYLE_BIG_SHIFT,
+                                IDS_COLOR_SET, IDS_GREY_SET}) {
+                    WCHAR name[32] = {0};
+                    LoadStringW(nullptr, id, name, 32);
+                    EXPECT_LE(TextSize(dc, name).cx, room) << where << ": \"" << device::ToUtf8(name) << "\"";
+                }
+                ReleaseDC(control, dc);
+                continue;
+            }
             WCHAR text[128] = {0};
             GetWindowTextW(control, text, 128);
             int room = std::min<int>(client.right, kScreenWidth - (placed.left - dialogRect.left));
             if (c.controlClass == 0x0080) room -= (c.style & 0x0F) == BS_AUTOCHECKBOX ? kCheckBoxIndent : 2 * kButtonFrame;
-            HDC dc = GetDC(control);
             const SIZE needed = TextSize(dc, text);
             ReleaseDC(control, dc);
             EXPECT_LE(needed.cx, room) << where << ": \"" << device::ToUtf8(text) << "\"";
