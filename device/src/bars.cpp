@@ -146,6 +146,37 @@ void PaintMenuBar(HWND window) {
     EndPaint(window, &paint);
 }
 
+// Opens the pop-up of a drop-down button above it; the button shows pressed while it is open.
+void OpenMenuOf(HWND window, MenuBar& bar, size_t i) {
+    const BarButton& button = bar.buttons[i];
+    RECT where;
+    GetWindowRect(window, &where);
+    OpenPopupMenu(GetSubMenu(bar.menu, button.popup), bar.owner, where.left + button.rect.left, where.top);
+    bar.openButton = OpenPopupMenuWindow() ? static_cast<int>(i) : -1;
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+bool OpensMenu(const BarButton& button) {
+    return (button.style & TBSTYLE_DROPDOWN) && !(button.style & TBSTYLE_SEP) && (button.state & TBSTATE_ENABLED);
+}
+
+// The menu `step` buttons on from the open one, around the bar's ends, opens in its place with
+// its first item lit.
+void OpenNeighbouringMenu(int step) {
+    for (auto& [window, bar] : State().bars) {
+        if (bar.openButton < 0) continue;
+        const int count = static_cast<int>(bar.buttons.size());
+        for (int at = bar.openButton, tried = 1; tried < count; ++tried) {
+            at = ((at + step) % count + count) % count;
+            if (!OpensMenu(bar.buttons[at])) continue;
+            OpenMenuOf(window, bar, static_cast<size_t>(at));
+            HighlightFirstMenuItem();
+            return;
+        }
+        return;
+    }
+}
+
 void TapMenuBar(HWND window, int x) {
     MenuBar* bar = BarOf(window);
     if (!bar) return;
@@ -154,11 +185,7 @@ void TapMenuBar(HWND window, int x) {
         if (x < button.rect.left || x >= button.rect.right || (button.style & TBSTYLE_SEP)) continue;
         if (!(button.state & TBSTATE_ENABLED)) return;
         if (button.style & TBSTYLE_DROPDOWN) {
-            RECT where;
-            GetWindowRect(window, &where);
-            OpenPopupMenu(GetSubMenu(bar->menu, button.popup), bar->owner, where.left + button.rect.left, where.top);
-            bar->openButton = OpenPopupMenuWindow() ? static_cast<int>(i) : -1;
-            InvalidateRect(window, nullptr, FALSE);
+            OpenMenuOf(window, *bar, i);
         } else {
             PostMessageW(bar->owner, WM_COMMAND, MAKEWPARAM(button.command, 0), reinterpret_cast<LPARAM>(window));
         }
@@ -293,6 +320,26 @@ bool BarsTakeTap(int x, int y) {
     if (y >= kBarHeight) return false;
     TapNavigationBar(x);
     return true;
+}
+
+bool BarsTakeKey(UINT vk) {
+    if (OpenPopupMenuWindow()) {
+        if (vk == VK_LEFT || vk == VK_RIGHT) OpenNeighbouringMenu(vk == VK_LEFT ? -1 : 1);
+        else PopupMenuKey(vk);
+        return true;
+    }
+    if (vk != VK_F10) return false;
+    const HWND active = GetActiveWindow();
+    for (auto& [window, bar] : State().bars) {
+        if (bar.owner != active || !IsWindowVisible(window) || !IsWindowEnabled(active)) continue;
+        for (size_t i = 0; i < bar.buttons.size(); ++i) {
+            if (!OpensMenu(bar.buttons[i])) continue;
+            OpenMenuOf(window, bar, i);
+            HighlightFirstMenuItem();
+            return true;
+        }
+    }
+    return false;
 }
 
 void DrawNavigationBar(Bitmap& screen) {

@@ -2,7 +2,10 @@
 // boxes and drop-down lists, in the system font, black on white.
 //
 // A control keeps what it needs from its WM_CREATE (parent, id, style); a tap is its
-// WM_LBUTTONDOWN, and it tells its parent with WM_COMMAND(MAKEWPARAM(id, code), control).
+// WM_LBUTTONDOWN, and it tells its parent with WM_COMMAND(MAKEWPARAM(id, code), control). The
+// keys its dialog leaves it come as WM_KEYDOWN: Space presses a button as a tap does, Up and
+// Down step a drop-down list's selection, and Space or F4 open the list. The control with the
+// focus draws a dotted rectangle once its dialog shows the focus (dialog.cpp).
 #include <algorithm>
 #include <map>
 
@@ -78,6 +81,18 @@ void Frame(HDC dc, const RECT& box, int thickness, COLORREF color = kInk) {
     FillWithColor(dc, {box.left, box.bottom - thickness, box.right, box.bottom}, color);
     FillWithColor(dc, {box.left, box.top, box.left + thickness, box.bottom}, color);
     FillWithColor(dc, {box.right - thickness, box.top, box.right, box.bottom}, color);
+}
+
+// The focus rectangle: every other pixel of its edges.
+void DottedFrame(HDC dc, const RECT& box) {
+    for (int x = box.left; x < box.right; x += 2) {
+        SetPixel(dc, x, box.top, kInk);
+        SetPixel(dc, x, box.bottom - 1, kInk);
+    }
+    for (int y = box.top; y < box.bottom; y += 2) {
+        SetPixel(dc, box.left, y, kInk);
+        SetPixel(dc, box.right - 1, y, kInk);
+    }
 }
 
 void Text(HDC dc, const std::u16string& text, RECT box, UINT format, COLORREF color) {
@@ -177,9 +192,14 @@ bool IsCheckBox(const Control& control) {
     return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
 }
 
+constexpr int kFocusInset = 3;  // a push button's focus rectangle, inside its frame
+constexpr int kFocusMargin = 2;  // a check box's, around its text
+
 void DrawPushButton(HDC dc, HWND window, const Control& control, const RECT& client) {
     Frame(dc, client, (control.style & kButtonType) == BS_DEFPUSHBUTTON ? 2 : 1);
     Text(dc, TitleOf(window), client, DT_CENTER | DT_VCENTER, InkOf(window));
+    if (ShowsFocus(window))
+        DottedFrame(dc, {kFocusInset, kFocusInset, client.right - kFocusInset, client.bottom - kFocusInset});
 }
 
 // A box with a tick when checked, the text to its right.
@@ -194,7 +214,23 @@ void DrawCheckBox(HDC dc, HWND window, const Control& control, const RECT& clien
         }
     }
     const RECT text{kCheckSize + kCheckGap, 0, client.right, client.bottom};
-    Text(dc, TitleOf(window), text, DT_LEFT | DT_VCENTER, InkOf(window));
+    const std::u16string title = TitleOf(window);
+    Text(dc, title, text, DT_LEFT | DT_VCENTER, InkOf(window));
+    if (!ShowsFocus(window)) return;
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &extent);
+    const int right = std::min<int>(client.right, text.left + static_cast<int>(extent.cx) + kFocusMargin);
+    DottedFrame(dc, {text.left - kFocusMargin, 0, right, client.bottom});
+}
+
+// A tap, or Space while the button has the focus: an automatic check box ticks or clears, and
+// the dialog hears of the click.
+void Press(HWND window, Control& control) {
+    if ((control.style & kButtonType) == BS_AUTOCHECKBOX) {
+        control.checked = !control.checked;
+        InvalidateRect(window, nullptr, FALSE);
+    }
+    Notify(window, control, BN_CLICKED);
 }
 
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -211,11 +247,12 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_LBUTTONDOWN:
         if (!control) return 0;
-        if ((control->style & kButtonType) == BS_AUTOCHECKBOX) {
-            control->checked = !control->checked;
-            InvalidateRect(window, nullptr, FALSE);
-        }
-        Notify(window, *control, BN_CLICKED);
+        ControlTapped(window);
+        Press(window, *control);
+        return 0;
+    case WM_KEYDOWN:
+        // Once for each press: a held Space does not repeat the click.
+        if (control && wParam == VK_SPACE && !(lParam & (LPARAM{1} << 30))) Press(window, *control);
         return 0;
     case BM_GETCHECK:
         return control && control->checked ? BST_CHECKED : BST_UNCHECKED;
@@ -406,9 +443,22 @@ void DrawClosedList(HDC dc, HWND window, const Control& control, const RECT& cli
     FillWithColor(dc, {arrowLeft, 1, arrowLeft + 1, client.bottom - 1}, InkOf(window));
     const int middle = (arrowLeft + client.right) / 2, top = client.bottom / 2 - 2;
     for (int row = 0; row < 4; ++row) FillWithColor(dc, {middle - 3 + row, top + row, middle + 4 - row, top + row + 1}, InkOf(window));
+    if (ShowsFocus(window)) DottedFrame(dc, {2, 2, arrowLeft - 1, client.bottom - 2});
     if (control.selected == CB_ERR) return;
     const RECT text{kTextIndent, 0, arrowLeft - 2, client.bottom};
     Text(dc, control.entries[control.selected], text, DT_LEFT | DT_VCENTER | DT_NOPREFIX, InkOf(window));
+}
+
+// Up or Down on the closed list: the selection steps to the neighbouring entry, stopping at the
+// ends, and the dialog hears of it as of a choice by a tap. Without a selection, the first.
+void StepSelection(HWND window, Control& control, int step) {
+    if (control.entries.empty()) return;
+    const int last = static_cast<int>(control.entries.size()) - 1;
+    const int next = control.selected == CB_ERR ? 0 : std::clamp(control.selected + step, 0, last);
+    if (next == control.selected) return;
+    control.selected = next;
+    InvalidateRect(window, nullptr, FALSE);
+    Notify(window, control, CBN_SELCHANGE);
 }
 
 LRESULT ListMessage(Control& control, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -466,7 +516,14 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         });
         return 0;
     case WM_LBUTTONDOWN:
-        if (control) OpenList(window, *control);
+        if (!control) return 0;
+        ControlTapped(window);
+        OpenList(window, *control);
+        return 0;
+    case WM_KEYDOWN:
+        if (!control) return 0;
+        if (wParam == VK_UP || wParam == VK_DOWN) StepSelection(window, *control, wParam == VK_UP ? -1 : 1);
+        else if (wParam == VK_SPACE || wParam == VK_F4) OpenList(window, *control);
         return 0;
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
@@ -549,6 +606,8 @@ bool DialogKey(ListKey key) {
     }
     return false;
 }
+
+bool ListIsOpen() { return State().openList != nullptr; }
 
 void DialogWheel(int steps) {
     if (State().openList) ScrollListTo(State().top - steps * kWheelRows);

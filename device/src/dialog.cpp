@@ -9,6 +9,14 @@
 // the loop outside) or the desktop window is closed. A dialog that ends without EndDialog
 // returns 0; a message box returns the answer that changes nothing.
 //
+// The keys work them as the dialog manager does: Tab and Shift+Tab move the focus through the
+// tab stops (a message box's buttons, which Left and Right walk too), and the focused control
+// has the other keys (Space presses a button or ticks a box, Up and Down step a drop-down
+// list); Return is a dialog's OK and answers a message box with its focused button, Escape is
+// a dialog's cancel and gives a message box the answer that changes nothing. The focus starts
+// on the first tab stop, a message box's on its default button; its dotted rectangle shows
+// once a key is used there, so that a player of the stylus alone sees the screens unchanged.
+//
 // Templates are DIALOG templates; the extended kind (DIALOGEX) is refused with -1.
 #include <map>
 
@@ -182,6 +190,12 @@ struct Modal {
     bool ownerWasEnabled = false;
     bool ended = false;
     INT_PTR result = 0;
+    std::vector<HWND> stops;  // the controls the focus moves through, in template order
+    int focus = -1;           // the stop with the focus
+    bool showsFocus = false;  // keys have been used: the focus rectangle is drawn
+    // Shift as of the key being handled: keys are handled after they were pressed, when Shift
+    // may be up again, so the loop follows it through the keys it hands out.
+    bool shiftDown = false;
 };
 
 struct Dialog : Modal {
@@ -212,7 +226,95 @@ Kind* Find(const std::map<HWND, Kind*>& running, HWND window) {
     return it == running.end() ? nullptr : it->second;
 }
 
-void BeginModal(Modal& modal) { modal.ownerWasEnabled = modal.owner && !EnableWindow(modal.owner, FALSE); }
+Modal* ModalOf(HWND window) {
+    if (Modal* dialog = Find(State().dialogs, window)) return dialog;
+    return Find(State().boxes, window);
+}
+
+// ----- the focus and the keys -----
+
+bool TakesFocus(HWND control) { return IsWindow(control) && IsWindowVisible(control) && IsWindowEnabled(control); }
+
+HWND Focused(const Modal& modal) {
+    const bool valid = modal.focus >= 0 && modal.focus < static_cast<int>(modal.stops.size());
+    return valid && TakesFocus(modal.stops[modal.focus]) ? modal.stops[modal.focus] : nullptr;
+}
+
+void Redraw(HWND control) {
+    if (control) InvalidateRect(control, nullptr, FALSE);
+}
+
+void FocusOn(Modal& modal, int stop) {
+    if (stop == modal.focus) return;
+    if (modal.showsFocus) Redraw(Focused(modal));
+    modal.focus = stop;
+    if (modal.showsFocus) Redraw(Focused(modal));
+}
+
+// The focus moves `step` stops on, around the ends, to the next that takes it now.
+void MoveFocus(Modal& modal, int step) {
+    const int count = static_cast<int>(modal.stops.size());
+    for (int at = modal.focus, tried = 0; tried < count; ++tried) {
+        at = at < 0 && step < 0 ? count - 1 : ((at + step) % count + count) % count;
+        if (!TakesFocus(modal.stops[at])) continue;
+        FocusOn(modal, at);
+        return;
+    }
+}
+
+void ShowFocus(Modal& modal) {
+    if (modal.showsFocus) return;
+    modal.showsFocus = true;
+    Redraw(Focused(modal));
+}
+
+// The keys dialogs and message boxes share: those of a list a key opened before this one was
+// handled, moving the focus, and what the focused control does with a key. False for Return
+// and Escape, which each answers in its own way.
+bool FocusKey(Modal& modal, UINT vk, LPARAM flags, bool arrowsMoveFocus) {
+    if (vk == VK_SHIFT) modal.shiftDown = true;
+    if (const std::optional<ListKey> key = ListKeyOf(vk); key && DialogKey(*key)) return true;
+    if (ListIsOpen()) return true;
+    switch (vk) {
+    case VK_RETURN:
+    case VK_ESCAPE:
+        return false;
+    case VK_TAB:
+        ShowFocus(modal);
+        MoveFocus(modal, modal.shiftDown ? -1 : 1);
+        return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+        ShowFocus(modal);
+        if (arrowsMoveFocus) {
+            MoveFocus(modal, vk == VK_LEFT ? -1 : 1);
+            return true;
+        }
+        break;
+    case VK_SPACE:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_F4:
+        ShowFocus(modal);
+        break;
+    default:
+        break;
+    }
+    if (const HWND focused = Focused(modal)) SendMessageW(focused, WM_KEYDOWN, vk, flags);
+    return true;
+}
+
+void KeyUp(Modal* modal, WPARAM vk) {
+    if (modal && vk == VK_SHIFT) modal->shiftDown = false;
+}
+
+// A held key answers once: the host's repeats of Return and Escape do not.
+bool IsRepeat(LPARAM flags) { return (flags & (LPARAM{1} << 30)) != 0; }
+
+void BeginModal(Modal& modal) {
+    modal.ownerWasEnabled = modal.owner && !EnableWindow(modal.owner, FALSE);
+    modal.shiftDown = GetKeyState(VK_SHIFT) < 0;
+}
 
 // The window goes at once; the owner takes input again and becomes the active window.
 void EndModal(Modal& modal, INT_PTR result) {
@@ -229,6 +331,7 @@ void EndModal(Modal& modal, INT_PTR result) {
 INT_PTR RunModal(Modal& modal, INT_PTR whenCut) {
     if (!modal.ended) {
         ShowWindow(modal.window, SW_SHOW);
+        if (modal.focus < 0) MoveFocus(modal, 1);  // to the first tab stop, now that it shows
         if (!RunModalLoop([&modal] { return modal.ended; })) EndModal(modal, whenCut);
     }
     DestroyWindow(modal.window);
@@ -259,6 +362,16 @@ LRESULT DialogDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:  // closing a dialog is its cancel
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;
+    case WM_KEYDOWN: {
+        // Return does what the navigation bar's "ok" does; Escape is the dialog's cancel.
+        Dialog* dialog = Find(State().dialogs, window);
+        if (dialog && !FocusKey(*dialog, static_cast<UINT>(wParam), lParam, false) && !IsRepeat(lParam))
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(wParam == VK_RETURN ? IDOK : IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    }
+    case WM_KEYUP:
+        KeyUp(Find(State().dialogs, window), wParam);
+        return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -282,8 +395,9 @@ HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& read, const Un
 }
 
 // Every control as a child window with its id; a class the device does not know gives a
-// window that draws nothing, which GetDlgItem still finds. Returns the first control.
-HWND CreateControls(HINSTANCE instance, HWND dialog, const DialogTemplate& read, const Units& units) {
+// window that draws nothing, which GetDlgItem still finds. Returns the first control; those
+// with WS_TABSTOP become the dialog's tab stops.
+HWND CreateControls(HINSTANCE instance, Dialog& dialog, const DialogTemplate& read, const Units& units) {
     HWND first = nullptr;
     for (const ItemTemplate& item : read.items) {
         const RECT r = units.Rect(item.x, item.y, item.cx, item.cy);
@@ -292,11 +406,12 @@ HWND CreateControls(HINSTANCE instance, HWND dialog, const DialogTemplate& read,
         void* data = item.data.empty() ? nullptr : const_cast<uint8_t*>(item.data.data());
         auto create = [&](LPCWSTR className) {
             return CreateWindowExW(item.exStyle, className, item.title.c_str(), style, r.left, r.top, r.right - r.left,
-                                   r.bottom - r.top, dialog, id, instance, data);
+                                   r.bottom - r.top, dialog.window, id, instance, data);
         };
         HWND control = create(item.className.c_str());
         if (!control) control = create(kPlainControlClass);
         if (!first) first = control;
+        if (control && (item.style & WS_TABSTOP)) dialog.stops.push_back(control);
     }
     return first;
 }
@@ -376,17 +491,22 @@ BoxLayout LayOutBox(const std::u16string& text, bool icon) {
             buttonsTop};
 }
 
-void AddButtons(HWND window, const std::vector<ButtonText>& buttons, UINT type, const BoxLayout& layout) {
+// The buttons are the box's tab stops; the default one has the focus.
+void AddButtons(Box& box, const std::vector<ButtonText>& buttons, UINT type, const BoxLayout& layout) {
     const int count = static_cast<int>(buttons.size());
     const int row = count * kButtonWidth + (count - 1) * kButtonGap;
     int left = (layout.box.right - layout.box.left - row) / 2;
     const int defaultIndex = (type & kDefaultMask) == MB_DEFBUTTON2 && count > 1 ? 1 : 0;
     for (int i = 0; i < count; ++i) {
         const DWORD style = WS_CHILD | WS_VISIBLE | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        CreateWindowExW(0, u"Button", buttons[i].text, style, left, layout.buttonsTop, kButtonWidth, kButtonHeight,
-                        window, reinterpret_cast<HMENU>(static_cast<uintptr_t>(buttons[i].id)), nullptr, nullptr);
+        box.stops.push_back(CreateWindowExW(0, u"Button", buttons[i].text, style, left, layout.buttonsTop, kButtonWidth,
+                                            kButtonHeight, box.window,
+                                            reinterpret_cast<HMENU>(static_cast<uintptr_t>(buttons[i].id)), nullptr,
+                                            nullptr));
+        box.buttons.push_back(buttons[i].id);
         left += kButtonWidth + kButtonGap;
     }
+    box.focus = defaultIndex;
 }
 
 // A filled circle with a white sign: "?" for a question, "!" a warning, "×" a stop, "i" a note.
@@ -455,6 +575,16 @@ LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CLOSE:
         if (box) EndModal(*box, box->quietAnswer);
         return 0;
+    case WM_KEYDOWN:
+        // Return answers with the focused button; Escape as closing the box does.
+        if (box && !FocusKey(*box, static_cast<UINT>(wParam), lParam, true) && !IsRepeat(lParam)) {
+            if (wParam == VK_ESCAPE) EndModal(*box, box->quietAnswer);
+            else if (box->focus >= 0) EndModal(*box, box->buttons[box->focus]);
+        }
+        return 0;
+    case WM_KEYUP:
+        KeyUp(box, wParam);
+        return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -463,6 +593,18 @@ LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 void ResetDialogs() { State() = DialogsState{}; }
+
+bool ShowsFocus(HWND control) {
+    const Modal* modal = ModalOf(GetParent(control));
+    return modal && modal->showsFocus && Focused(*modal) == control;
+}
+
+void ControlTapped(HWND control) {
+    Modal* modal = ModalOf(GetParent(control));
+    if (!modal) return;
+    const auto stop = std::find(modal->stops.begin(), modal->stops.end(), control);
+    if (stop != modal->stops.end()) FocusOn(*modal, static_cast<int>(stop - modal->stops.begin()));
+}
 
 }  // namespace device
 
@@ -480,7 +622,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DLGTEMPLATE* dialogTem
     dialog.window = device::CreateDialogWindow(instance, read, units, dialog.owner);
     if (!dialog.window) return -1;
     State().dialogs[dialog.window] = &dialog;
-    const HWND first = device::CreateControls(instance, dialog.window, read, units);
+    const HWND first = device::CreateControls(instance, dialog, read, units);
     device::BeginModal(dialog);
     SendMessageW(dialog.window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
     const INT_PTR result = device::RunModal(dialog, 0);
@@ -527,14 +669,13 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     box.text = text ? text : u"";
     box.icon = type & device::kIconMask;
     const std::vector<device::ButtonText> buttons = device::ButtonsOf(type, box.quietAnswer);
-    for (const device::ButtonText& button : buttons) box.buttons.push_back(button.id);
     const device::BoxLayout layout = device::LayOutBox(box.text, box.icon != 0);
     const RECT& r = layout.box;
     box.window = CreateWindowExW(0, device::kMessageBoxClass, caption ? caption : u"", WS_POPUP | WS_BORDER, r.left,
                                  r.top, r.right - r.left, r.bottom - r.top, box.owner, nullptr, nullptr, nullptr);
     if (!box.window) return 0;
     State().boxes[box.window] = &box;
-    device::AddButtons(box.window, buttons, type, layout);
+    device::AddButtons(box, buttons, type, layout);
     device::BeginModal(box);
     const int answer = static_cast<int>(device::RunModal(box, box.quietAnswer));
     State().boxes.erase(box.window);

@@ -1,7 +1,8 @@
 // Input routing: a stylus tap goes to the shell and the controls first (an open menu or list
 // closes when the tap lands beside it, the navigation bar takes its own taps), then to the
 // deepest visible window under it, whose top-level window becomes the active one. A key goes to
-// an open drop-down list, else to the active window; the device remembers which keys are down.
+// an open drop-down list, then to the menus (F10, or any key while a pop-up menu is open), else
+// to the active window; the device remembers which keys are down.
 #include <set>
 
 #include "device/src/windows.h"
@@ -11,6 +12,7 @@ namespace {
 
 struct InputState {
     std::set<UINT> keysDown;
+    std::set<UINT> takenDown;  // keys whose going down a list or menu took: so does their going up
 };
 
 InputState& State() {
@@ -67,20 +69,28 @@ void InputWheel(int steps) { DialogWheel(steps); }
 
 void ResetInput() { State() = InputState{}; }
 
+std::optional<ListKey> ListKeyOf(UINT vk) {
+    switch (vk) {
+    case VK_UP: return ListKey::Up;
+    case VK_DOWN: return ListKey::Down;
+    case VK_RETURN: return ListKey::Choose;
+    case VK_ESCAPE: return ListKey::Close;
+    default: return std::nullopt;
+    }
+}
+
 void InputDeviceKey(UINT vk, bool down, bool repeat) {
-    if (down) State().keysDown.insert(vk);
-    else State().keysDown.erase(vk);
+    InputState& state = State();
     if (down) {
-        bool list = true;
-        ListKey key{};
-        switch (vk) {
-        case VK_UP: key = ListKey::Up; break;
-        case VK_DOWN: key = ListKey::Down; break;
-        case VK_RETURN: key = ListKey::Choose; break;
-        case VK_ESCAPE: key = ListKey::Close; break;
-        default: list = false; break;
+        state.keysDown.insert(vk);
+        const std::optional<ListKey> key = ListKeyOf(vk);
+        if ((key && DialogKey(*key)) || BarsTakeKey(vk)) {
+            state.takenDown.insert(vk);
+            return;
         }
-        if (list && DialogKey(key)) return;
+    } else {
+        state.keysDown.erase(vk);
+        if (state.takenDown.erase(vk)) return;
     }
     const HWND target = GetActiveWindow();
     if (!target) return;

@@ -119,8 +119,11 @@ void InputLift();
 void InputWheel(int steps);
 // The keys an open drop-down list answers.
 enum class ListKey { Up, Down, Choose, Close };
+// (input.cpp) The list key a virtual key stands for, if any.
+std::optional<ListKey> ListKeyOf(UINT vk);
 // (input.cpp) A device key went down (again, when `repeat`) or up: an open drop-down list takes
-// its keys, anything else goes to the active window as WM_KEYDOWN or WM_KEYUP.
+// its keys, the menus theirs (bars.cpp), anything else goes to the active window as WM_KEYDOWN
+// or WM_KEYUP. The going up of a key whose going down a list or menu took goes nowhere.
 void InputDeviceKey(UINT vk, bool down, bool repeat);
 // (input.cpp) Forgets the keys that were down.
 void ResetInput();
@@ -205,6 +208,11 @@ struct BarButtonView {
 std::optional<BarButtonView> MenuBarButtonOnScreen(UINT command);
 // The bar whose button opened the pop-up shows it closed again.
 void PopupMenuClosed();
+// A key going down, before the active window has it. F10 opens the first menu of the active
+// window's bar with its first enabled item lit; while a pop-up menu is open every key is the
+// menus': Left and Right open the bar's neighbouring menu, the others go to the pop-up
+// (PopupMenuKey). True when the key went no further.
+bool BarsTakeKey(UINT vk);
 // The calls the shell only notes, in order: "ordinal 9", "ordinal 21 with 2".
 const std::vector<std::string>& NotedOrdinalCalls();
 
@@ -214,6 +222,11 @@ const std::vector<std::string>& NotedOrdinalCalls();
 void OpenPopupMenu(HMENU menu, HWND owner, int left, int bottom);
 void ClosePopupMenu();
 HWND OpenPopupMenuWindow();
+// Lights the open pop-up's first enabled item, as a menu opened by a key shows.
+void HighlightFirstMenuItem();
+// The keys of the open pop-up: Up and Down move the light through its enabled items, wrapping;
+// Return and Space pick the lit item as a tap on it does; Escape and F10 close the pop-up.
+void PopupMenuKey(UINT vk);
 
 // ----- controls.cpp: the controls of dialogs and message boxes (dialog.cpp) -----
 
@@ -236,6 +249,16 @@ void DialogWheel(int steps);
 // A key pressed: an open list moves its highlight, chooses it or closes.
 // Returns whether an open list took the key.
 bool DialogKey(ListKey key);
+// Whether a drop-down list is open.
+bool ListIsOpen();
+
+// ----- dialog.cpp: dialogs and message boxes -----
+
+// Whether a control draws its focus rectangle: it has the focus of its dialog or message box,
+// and keys have been used there (a player of the stylus alone never sees one).
+bool ShowsFocus(HWND control);
+// A control was tapped: it takes the focus of its dialog if it is one of its tab stops.
+void ControlTapped(HWND control);
 
 // ----- instance.cpp: one running copy of the program per device tree -----
 

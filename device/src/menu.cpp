@@ -1,6 +1,7 @@
 // Menus: menu templates of the resources, their items' states, and the pop-up a menu-bar
 // button opens upwards. A tap on an item sends WM_COMMAND to the pop-up's owner; a tap
-// anywhere else closes it.
+// anywhere else closes it. The keys move a highlight through the items and pick one as a tap
+// does.
 #include <map>
 
 #include "device/src/internal.h"
@@ -19,6 +20,8 @@ constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr COLORREF kGrayedText = RGB(150, 150, 150);
 constexpr COLORREF kFrame = RGB(0, 0, 0);
 constexpr COLORREF kSeparator = RGB(160, 160, 160);
+constexpr COLORREF kHighlight = RGB(24, 60, 132);  // as the bar shows the button of an open menu
+constexpr COLORREF kHighlightText = RGB(255, 255, 255);
 
 struct MenuItem {
     UINT id = 0;
@@ -38,6 +41,7 @@ struct MenusState {
     HMENU openMenu = nullptr;
     HWND openWindow = nullptr;
     HWND owner = nullptr;
+    int hot = -1;  // the item the keys highlight; none until a key is used
 };
 
 MenusState& State() {
@@ -158,14 +162,17 @@ void PaintPopup(HWND window) {
         HGDIOBJ previous = SelectObject(dc, MenuFont());
         SetBkMode(dc, TRANSPARENT);
         int y = 1;
-        for (const MenuItem& item : menu->items) {
+        for (size_t i = 0; i < menu->items.size(); ++i) {
+            const MenuItem& item = menu->items[i];
             if (item.separator) {
                 FillWithColor(dc, {4, y + kSeparatorHeight / 2, client.right - 4, y + kSeparatorHeight / 2 + 1},
                               kSeparator);
                 y += kSeparatorHeight;
                 continue;
             }
-            SetTextColor(dc, item.grayed ? kGrayedText : kText);
+            const bool hot = static_cast<int>(i) == State().hot;
+            if (hot) FillWithColor(dc, {1, y, client.right - 1, y + kItemHeight}, kHighlight);
+            SetTextColor(dc, hot ? kHighlightText : item.grayed ? kGrayedText : kText);
             RECT line{kTextIndent, y, client.right - 2, y + kItemHeight};
             DrawTextW(dc, item.text.c_str(), -1, &line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
             y += kItemHeight;
@@ -175,21 +182,44 @@ void PaintPopup(HWND window) {
     EndPaint(window, &paint);
 }
 
-// A tap on an enabled item closes the pop-up and sends its command.
+bool Pickable(const MenuItem& item) { return !item.separator && !item.grayed && !item.popup; }
+
+// Picking an enabled item closes the pop-up and sends its command.
+void Pick(const MenuItem& item) {
+    if (!Pickable(item)) return;
+    const HWND owner = State().owner;
+    const UINT command = item.id;
+    ClosePopupMenu();
+    PostMessageW(owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+}
+
 void TapPopup(int y) {
     const Menu* menu = Find(State().openMenu);
     if (!menu) return;
     int top = 1;
     for (const MenuItem& item : menu->items) {
         const int height = item.separator ? kSeparatorHeight : kItemHeight;
-        if (y >= top && y < top + height) {
-            if (item.separator || item.grayed || item.popup) return;
-            const HWND owner = State().owner;
-            ClosePopupMenu();
-            PostMessageW(owner, WM_COMMAND, MAKEWPARAM(item.id, 0), 0);
-            return;
-        }
+        if (y >= top && y < top + height) return Pick(item);
         top += height;
+    }
+}
+
+// Moves the highlight `step` items on to the next enabled item, wrapping; from no highlight,
+// a step forward lands on the first enabled item and a step back on the last.
+void MoveHighlight(int step) {
+    const Menu* menu = Find(State().openMenu);
+    if (!menu || menu->items.empty()) return;
+    const int count = static_cast<int>(menu->items.size());
+    int at = State().hot < 0 ? (step > 0 ? -1 : count) : State().hot;
+    for (int tried = 0; tried < count; ++tried) {
+        at = ((at + step) % count + count) % count;
+        if (!Pickable(menu->items[at])) continue;
+        if (at != State().hot) {
+            State().hot = at;
+            InvalidateRect(State().openWindow, nullptr, FALSE);
+            UpdateWindow(State().openWindow);
+        }
+        return;
     }
 }
 
@@ -223,6 +253,7 @@ void OpenPopupMenu(HMENU handle, HWND owner, int left, int bottom) {
     left = std::max(0, std::min(left, DeviceSettings().screenWidth - width));
     State().openMenu = handle;
     State().owner = owner;
+    State().hot = -1;
     State().openWindow = CreateWindowExW(WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP | WS_VISIBLE, left,
                                          bottom - height, width, height, owner, nullptr, nullptr, nullptr);
     // Painted at once: whatever the screen shows next has the pop-up with its items.
@@ -233,12 +264,31 @@ void ClosePopupMenu() {
     const HWND window = State().openWindow;
     State().openWindow = nullptr;
     State().openMenu = nullptr;
+    State().hot = -1;
     if (!window) return;
     DestroyWindow(window);
     PopupMenuClosed();
 }
 
 HWND OpenPopupMenuWindow() { return State().openWindow; }
+
+void HighlightFirstMenuItem() { MoveHighlight(1); }
+
+void PopupMenuKey(UINT vk) {
+    const Menu* menu = Find(State().openMenu);
+    if (!menu) return;
+    switch (vk) {
+    case VK_UP: MoveHighlight(-1); break;
+    case VK_DOWN: MoveHighlight(1); break;
+    case VK_RETURN:
+    case VK_SPACE:
+        if (State().hot >= 0) Pick(menu->items[State().hot]);
+        break;
+    case VK_ESCAPE:
+    case VK_F10: ClosePopupMenu(); break;
+    default: break;
+    }
+}
 
 void ResetMenus() { State() = MenusState{}; }
 

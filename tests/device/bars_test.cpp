@@ -1,6 +1,7 @@
 // The handheld's bars: the menu bar with its pop-ups, and the navigation bar.
 #include <functional>
 
+#include "device/src/internal.h"
 #include "resources/resource.h"
 #include "tests/support/device_fixture.h"
 
@@ -12,6 +13,8 @@ std::function<void()> onOwnerTap;
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND) heard.push_back("command " + std::to_string(LOWORD(wParam)));
     if (message == WM_HELP) heard.push_back("help");
+    if (message == WM_KEYDOWN) heard.push_back("key down");
+    if (message == WM_KEYUP) heard.push_back("key up");
     if (message == WM_LBUTTONDOWN) {
         heard.push_back("tap");
         if (onOwnerTap) onOwnerTap();
@@ -157,4 +160,86 @@ TEST_F(Bars, AMenuIsNeverShownWithoutItsItems) {
     InvalidateRect(owner, nullptr, TRUE);
     headless::RunUntilIdle();
     EXPECT_EQ(meanwhile, FirstItemOnScreen());
+}
+
+// ----- the menus by keys -----
+
+namespace {
+
+void Press(UINT vk) {
+    headless::Key(vk);
+    headless::Key(vk, false);
+}
+
+}  // namespace
+
+TEST_F(Bars, F10OpensTheFirstMenuAndTheKeysPickAnItemAsATapDoes) {
+    HMENU game = reinterpret_cast<HMENU>(SendMessageW(menuBar, SHCMBM_GETSUBMENU, 0, IDM_GAME_MENU));
+    auto command = [](UINT id) { return std::vector<std::string>{"command " + std::to_string(id)}; };
+    const std::vector<std::string> nothing;
+    struct Case {
+        const char* what;
+        std::vector<UINT> keys;
+        std::vector<std::string> heard;
+        bool newGameGreyed = false;
+    } cases[] = {
+        {"the first item is lit", {VK_F10, VK_RETURN}, command(IDM_NEW_GAME)},
+        {"down passes the separator", {VK_F10, VK_DOWN, VK_RETURN}, command(IDM_OPTIONS)},
+        {"down wraps to the top", {VK_F10, VK_DOWN, VK_DOWN, VK_RETURN}, command(IDM_NEW_GAME)},
+        {"up wraps to the bottom", {VK_F10, VK_UP, VK_SPACE}, command(IDM_OPTIONS)},
+        {"right is the Info menu", {VK_F10, VK_RIGHT, VK_RETURN}, command(IDM_STATISTICS)},
+        {"left wraps round the bar", {VK_F10, VK_LEFT, VK_DOWN, VK_SPACE}, command(IDM_ABOUT)},
+        {"and back again", {VK_F10, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}, command(IDM_OPTIONS)},
+        {"escape closes it", {VK_F10, VK_DOWN, VK_ESCAPE}, nothing},
+        {"so does F10", {VK_F10, VK_F10}, nothing},
+        {"a greyed item is passed over", {VK_F10, VK_RETURN}, command(IDM_OPTIONS), true},
+        {"even when it is the only other one", {VK_F10, VK_DOWN, VK_RETURN}, command(IDM_OPTIONS), true},
+    };
+    for (const Case& c : cases) {
+        EnableMenuItem(game, IDM_NEW_GAME, MF_BYCOMMAND | (c.newGameGreyed ? MF_GRAYED : MF_ENABLED));
+        heard.clear();
+        for (UINT vk : c.keys) Press(vk);
+        headless::RunUntilIdle();
+        EXPECT_EQ(heard, c.heard) << c.what << ": the owner hears no key the menus took";
+        EXPECT_EQ(device::OpenPopupMenuWindow(), nullptr) << c.what;
+    }
+    // Keys the menus do not take go on to the owner.
+    heard.clear();
+    Press('A');
+    headless::RunUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"key down", "key up"}));
+}
+
+TEST_F(Bars, AMenuOpenedByKeysLightsItsItemAsTheBarLightsItsButton) {
+    constexpr COLORREF kLit = RGB(24, 60, 132);
+    const RECT game = headless::MenuBarButton(IDM_GAME_MENU);
+    TapAndRun(game.left + 5, 300);
+    EXPECT_EQ(headless::ScreenPixel(game.left + 3, 294 - 40), RGB(255, 255, 255)) << "a tap lights nothing";
+    Press(VK_DOWN);
+    EXPECT_EQ(headless::ScreenPixel(game.left + 3, 294 - 40), kLit) << "New game, lit by the first key";
+    Press(VK_ESCAPE);
+    Press(VK_F10);
+    headless::RunUntilIdle();
+    EXPECT_EQ(headless::ScreenPixel(game.left + 3, 294 - 40), kLit);
+    EXPECT_EQ(headless::ScreenPixel(game.left + 3, 294 - 12), RGB(255, 255, 255));
+    EXPECT_EQ(headless::ScreenPixel(game.left + 2, 300), kLit) << "the Game button shows its menu open";
+    Press(VK_DOWN);
+    EXPECT_EQ(headless::ScreenPixel(game.left + 3, 294 - 40), RGB(255, 255, 255));
+    EXPECT_EQ(headless::ScreenPixel(game.left + 3, 294 - 12), kLit) << "Options";
+    Press(VK_ESCAPE);
+}
+
+TEST_F(Bars, F10OpensNoMenuOfADisabledOrBarlessWindow) {
+    EnableWindow(owner, FALSE);
+    Press(VK_F10);
+    EXPECT_EQ(device::OpenPopupMenuWindow(), nullptr);
+    EnableWindow(owner, TRUE);
+    headless::RunUntilIdle();
+    HWND other = CreateWindowExW(0, u"Owner", u"Other", WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr, nullptr, nullptr);
+    SetActiveWindow(other);
+    heard.clear();
+    Press(VK_F10);
+    headless::RunUntilIdle();
+    EXPECT_EQ(device::OpenPopupMenuWindow(), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"key down", "key up"})) << "the window has F10 itself";
 }
