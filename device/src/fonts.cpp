@@ -92,6 +92,7 @@ struct GlyphKey {
     const FaceFile* face;
     FT_F26Dot6 size;
     bool embolden;
+    bool hintedAdvance;
     FT_UInt index;
     bool operator==(const GlyphKey&) const = default;
 };
@@ -100,7 +101,7 @@ struct GlyphKeyHash {
     size_t operator()(const GlyphKey& k) const {
         size_t h = std::hash<const void*>()(k.face);
         h = h * 1000003 ^ std::hash<long>()(k.size);
-        h = h * 1000003 ^ std::hash<unsigned>()(k.index * 2 + (k.embolden ? 1 : 0));
+        h = h * 1000003 ^ std::hash<unsigned>()(k.index * 4 + (k.embolden ? 1 : 0) + (k.hintedAdvance ? 2 : 0));
         return h;
     }
 };
@@ -159,12 +160,12 @@ public:
         return font.aveCharWidth;
     }
 
-    // Opens the device's default face and draws glyphs with it once: FreeType looks through a
-    // whole face the first time it hints one of its glyphs, which takes milliseconds for a
-    // Chinese face.
-    void Prepare(Script script) {
+    // Opens the device's default faces, Chinese and Latin, and draws a glyph with each once:
+    // FreeType looks through a whole face the first time it hints one of its glyphs, which takes
+    // milliseconds for a Chinese face. (Both, as the service starts before the settings are read.)
+    void Prepare() {
         GlyphOf(FontOf(LOGFONTW{}, Script::Chinese), kChineseProbe);
-        if (script == Script::Latin) GlyphOf(FontOf(LOGFONTW{}, Script::Latin), kLatinProbe);
+        GlyphOf(FontOf(LOGFONTW{}, Script::Latin), kLatinProbe);
     }
 
     // The glyph for a character in a font; null when the font has no face. The glyph stays
@@ -181,9 +182,10 @@ public:
                 index = other;
             }
         }
-        const GlyphKey key{file, font.size, embolden, index};
+        const bool hintedAdvance = font.latin && file == font.face;
+        const GlyphKey key{file, font.size, embolden, hintedAdvance, index};
         if (auto found = glyphs_.find(key); found != glyphs_.end()) return &found->second;
-        Glyph glyph = Render(*file, font.size, embolden, index);
+        Glyph glyph = Render(*file, font.size, embolden, hintedAdvance, index);
         const size_t bytes = glyph.coverage.size() + sizeof(Glyph) + sizeof(GlyphKey);
         if (glyphBytes_ + bytes > kGlyphCacheBytes) {
             glyphs_.clear();
@@ -296,6 +298,7 @@ private:
         if (!choice.face) return font;
         font.face = choice.face;
         font.embolden = choice.embolden;
+        font.latin = script == Script::Latin;
         const Choice device = Choose("", bold, Script::Chinese);
         if (device.face && device.face != font.face) {
             font.fallback = device.face;
@@ -334,7 +337,7 @@ private:
         return font;
     }
 
-    Glyph Render(FaceFile& file, FT_F26Dot6 size, bool embolden, FT_UInt index) {
+    Glyph Render(FaceFile& file, FT_F26Dot6 size, bool embolden, bool hintedAdvance, FT_UInt index) {
         Glyph glyph;
         const FT_Face face = file.face;
         if (file.size != size) {
@@ -351,6 +354,9 @@ private:
         // for monochrome screens. Larger text stays smooth.
         const bool sharp = size < kSmoothFrom;
         if (sharp && FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return glyph;
+        // A Latin face's hinting fits each letter's advance to its whole-pixel shape: sharp Latin
+        // letters keep those advances, so that they stand evenly spaced.
+        if (sharp && hintedAdvance) advance = slot->advance.x;
         const bool outline = slot->format == FT_GLYPH_FORMAT_OUTLINE;
         if (embolden && outline) {
             FT_Outline_EmboldenXY(&slot->outline, BoldStrength(size), 0);
@@ -437,11 +443,10 @@ TextService& Service() {
 void StartTextService() {
     FontsState& fonts = State();
     if (fonts.service || fonts.starting.valid()) return;
-    const Script script = ScriptOf(DeviceSettings().language);
     try {
-        fonts.starting = std::async(std::launch::async, [script] {
+        fonts.starting = std::async(std::launch::async, [] {
             auto service = std::make_unique<TextService>();
-            service->Prepare(script);
+            service->Prepare();
             return service;
         });
     } catch (const std::system_error&) {

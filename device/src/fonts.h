@@ -19,6 +19,7 @@ struct Font {
     long size = 0;                 // the em, 26.6 pixels
     bool embolden = false;
     bool fallbackEmbolden = false;
+    bool latin = false;            // the face is the English interface's: its sharp letters keep hinted advances
     double pixels = 0;             // the em, unrounded
     int ascent = 0, descent = 0, internalLeading = 0;
     int aveCharWidth = -1;  // worked out the first time it is asked for; -1 until then

@@ -35,8 +35,8 @@ struct Settings {
 const Settings& DeviceSettings();
 // The settings as the environment gives them, each wrong value told on standard error.
 Settings ReadSettings();
-// Takes the desktop's language from the locale now, and keeps it for the process: the program's
-// start hides the locale from what it starts.
+// Takes the desktop's language from the locale now and keeps it for the process, as the
+// desktop's start sets LC_ALL=C while SDL opens the display and the device reads its settings.
 void KeepDesktopLanguage();
 // The language of the device's interface: the settings' on the desktop; Chinese on the
 // headless device, until a test sets another.

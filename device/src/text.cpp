@@ -359,6 +359,6 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
     metrics->tmUnderlined = 0;
     metrics->tmStruckOut = 0;
     metrics->tmPitchAndFamily = 0x06 | 0x20;  // a variable-pitch TrueType face of the Swiss family
-    metrics->tmCharSet = 134;                 // GB2312
+    metrics->tmCharSet = font.latin ? 0 : 134;  // the ANSI set of the English interface's face, or GB2312
     return TRUE;
 }

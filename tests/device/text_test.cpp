@@ -450,14 +450,16 @@ TEST_F(Text, EnglishMetricsAreTheLatinFaces) {
         LONG height, weight;
         LONG average, cell, extent;
     };
-    for (const Case& c : {Case{-10, FW_NORMAL, 6, 11, 161}, Case{-11, FW_NORMAL, 7, 13, 187},
-                          Case{0, FW_NORMAL, 7, 14, 201}, Case{-12, FW_BOLD, 8, 14, 219}}) {
+    for (const Case& c : {Case{-10, FW_NORMAL, 6, 11, 158}, Case{-11, FW_NORMAL, 7, 13, 188},
+                          Case{0, FW_NORMAL, 7, 14, 206}, Case{-12, FW_BOLD, 8, 14, 224}}) {
         SCOPED_TRACE(testing::Message() << c.height << " weight " << c.weight);
         const Drawn drawn = DrawIn(kEnglish, u"Globbolino 1.0 Score: 12345 重置", c.height, c.weight);
         EXPECT_EQ(drawn.metrics.tmAveCharWidth, c.average);
         EXPECT_EQ(drawn.metrics.tmHeight, c.cell);
         EXPECT_EQ(drawn.extent.cx, c.extent);
+        EXPECT_EQ(drawn.metrics.tmCharSet, 0) << "the ANSI character set";
     }
+    EXPECT_EQ(DrawIn(kChinese, u"Globber").metrics.tmCharSet, 134) << "GB2312";
     // The stock system font, with no face name, is the Latin face too.
     headless::SetLanguage(kEnglish);
     Canvas canvas(1, 1);
