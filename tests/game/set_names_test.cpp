@@ -1,6 +1,7 @@
 // The chosen bubble set when the state file moves between the interface's languages. The
 // built-in sets are named in the interface's language; the player's own files may bear any
 // name, those of the built-in sets in either language included.
+#include "presentation/bubble_set.h"
 #include "tests/game/options_fixture.h"
 
 namespace {
@@ -15,6 +16,18 @@ protected:
         // The folder's order: by name, the Chinese names last.
         for (const char* name : {"Colour.bmp", "Grey.bmp", "tiles.bmp", "彩色.bmp", "灰度.bmp"}) PutBitmap(name, 100, 74);
     }
+
+    // The corner of the set the board draws from, loaded afresh: white in the built-in sets,
+    // grey in the player's bitmaps.
+    static COLORREF DrawnFrom() {
+        if (bubbleBitmap) DeleteObject(bubbleBitmap);
+        bubbleBitmap = nullptr;
+        HGDIOBJ previous = PrepareBubbleSet();
+        const COLORREF corner = GetPixel(bubbleSurface, 0, 0);
+        SelectObject(bubbleSurface, previous);
+        return corner;
+    }
+    static constexpr COLORREF kPlayersGrey = RGB(128, 128, 128);
 
     // The list of sets as the options show it, and the entry chosen.
     std::pair<std::vector<std::u16string>, std::u16string> ShownSets() {
@@ -64,6 +77,7 @@ TEST_F(SetNames, AStateFileMovedToTheOtherLanguageKeepsTheChosenSet) {
         headless::SetLanguage(c.to);
         options = {};
         LoadState();
+        EXPECT_EQ(DrawnFrom(), c.file ? kPlayersGrey : RGB(255, 255, 255)) << c.what << ": the board's set";
         EXPECT_EQ(ShownSets().second, c.shown) << c.what;
         InOptions([](HWND) {});
         EXPECT_EQ(options.bubbleSetIndex, c.entry) << c.what;
