@@ -90,6 +90,7 @@ void ResetBars();      // bars.cpp
 void ResetMenus();     // menu.cpp
 void ResetDialogs();   // dialog.cpp
 void ResetControls();  // controls.cpp
+void ResetAccelerators();  // accelerators.cpp
 
 // ----- windows.cpp, painting.cpp, messages.cpp, timers.cpp, input.cpp: windows -----
 
