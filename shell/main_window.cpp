@@ -228,11 +228,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
         NewGameCommand(mainWnd);
     }
     firstStart = 0;
+    // Keys for the commands (Undo, New game) go through the same table as the menu's.
+    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     MSG msg{};
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (TranslateAcceleratorW(mainWnd, accelerators, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    DestroyAcceleratorTable(accelerators);
     return static_cast<int>(msg.wParam);
 }
 
