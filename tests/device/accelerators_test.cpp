@@ -33,24 +33,33 @@ protected:
         ASSERT_NE(table, nullptr);
     }
 
-    // A key press as the loop takes it, with these modifiers held meanwhile; what the
-    // translation returned.
-    int Press(UINT vk, std::vector<UINT> held = {}, UINT message = WM_KEYDOWN) {
+    // A key pressed with these modifiers held and all let go again before the loop takes the
+    // messages, each offered to the translation; whether one was translated.
+    int Press(UINT vk, std::vector<UINT> held = {}) {
         for (UINT modifier : held) headless::Key(modifier);
-        MSG msg{};
-        msg.hwnd = main;
-        msg.message = message;
-        msg.wParam = vk;
-        msg.lParam = 1;
-        const int translated = TranslateAcceleratorW(main, table, &msg);
+        headless::Key(vk);
+        headless::Key(vk, false);
         for (UINT modifier : held) headless::Key(modifier, false);
+        int translated = 0;
+        for (size_t taken = 0; taken < 2 * (held.size() + 1); ++taken) {
+            MSG msg{};
+            GetMessageW(&msg, nullptr, 0, 0);
+            translated += TranslateAcceleratorW(main, table, &msg);
+        }
         return translated;
+    }
+
+    int Translate(UINT message, WPARAM vk) {
+        const MSG msg{main, message, vk, 1, 0, {}};
+        return TranslateAcceleratorW(main, table, &msg);
     }
 
     HWND main = nullptr;
     HACCEL table = nullptr;
 };
 
+// The modifiers count as they were when the key went down, though all were let go before the
+// loop took the key; the command is sent, there before the translation returns.
 TEST_F(AcceleratorsTest, AKeyWithExactlyItsModifiersSendsItsCommandAtOnce) {
     const WPARAM undo = MAKEWPARAM(IDM_UNDO, 1), newGame = MAKEWPARAM(IDM_NEW_GAME, 1);
     const struct {
@@ -72,15 +81,16 @@ TEST_F(AcceleratorsTest, AKeyWithExactlyItsModifiersSendsItsCommandAtOnce) {
     for (const auto& c : cases) {
         commands.clear();
         EXPECT_EQ(Press(c.vk, c.held), c.sent.empty() ? 0 : 1) << c.vk;
-        EXPECT_EQ(commands, c.sent) << c.vk;  // sent, not posted: there before the call returned
+        EXPECT_EQ(commands, c.sent) << c.vk;
     }
 }
 
 TEST_F(AcceleratorsTest, OnlyAKeyGoingDownIsTranslated) {
-    EXPECT_EQ(Press(VK_F2, {}, WM_KEYUP), 0);
-    EXPECT_EQ(Press(VK_F2, {}, WM_CHAR), 0);
-    EXPECT_EQ(Press(VK_F2, {}, WM_LBUTTONDOWN), 0);
-    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(Translate(WM_KEYDOWN, VK_F2), 1);
+    EXPECT_EQ(Translate(WM_KEYUP, VK_F2), 0);
+    EXPECT_EQ(Translate(WM_CHAR, VK_F2), 0);
+    EXPECT_EQ(Translate(WM_LBUTTONDOWN, VK_F2), 0);
+    EXPECT_EQ(commands.size(), 1u);
 }
 
 TEST_F(AcceleratorsTest, AnOpenPopupMenuKeepsItsKeys) {
