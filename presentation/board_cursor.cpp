@@ -11,12 +11,14 @@ BoardCursor boardCursor;
 
 namespace {
 
-// The marks are orange between two white lines: the selection outline is black and runs along
-// the cell's edge, the marks keep a pixel clear of it, and on the grey screen the orange is a
-// middle grey that shows on blank cells and on every bubble of both sets.
-constexpr COLORREF kMarkColor = RGB(255, 112, 0);
-constexpr COLORREF kHaloColor = RGB(255, 255, 255);
-constexpr int kMarkReach = 7;  // from the cell's edge, along it, as far as each mark reaches
+// The marks are two-tone, orange outside and purple inside, between two white lines: the outer
+// one keeps them off the cell's edge, where the black selection outline runs, the inner one off
+// the bubble. On the grey screen they are a middle and a dark grey, neither of them the
+// outline's black, and show on blank cells and on every bubble of both sets.
+constexpr COLORREF kOuterColor = RGB(255, 112, 0);
+constexpr COLORREF kInnerColor = RGB(96, 0, 128);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kMarkReach = 8;  // from the cell's edge, along it, as far as each mark reaches
 
 bool HasGrid() { return gameState.columns > 0 && gameState.rows > 0; }
 
@@ -65,16 +67,18 @@ void FillFromCorner(HDC surface, const Cell& cell, bool right, bool bottom, cons
     FillBox(surface, left, top, left + (from.right - from.left), top + (from.bottom - from.top), color);
 }
 
-// A mark in each corner of the cell: an L two pixels thick in the mark colour, a pixel in from
-// the edge, with a white pixel around it.
+// A mark in each corner of the cell: four L's a pixel wide inside each other, from the edge
+// inwards white, the outer colour, the inner colour and white, each reaching as far.
 void DrawMarks(HDC surface) {
     const Cell& cell = CellAt(boardCursor.column, boardCursor.row);
+    const COLORREF lines[4] = {kWhite, kOuterColor, kInnerColor, kWhite};
     for (bool right : {false, true}) {
         for (bool bottom : {false, true}) {
-            FillFromCorner(surface, cell, right, bottom, {1, 1, kMarkReach + 1, 5}, kHaloColor);
-            FillFromCorner(surface, cell, right, bottom, {1, 1, 5, kMarkReach + 1}, kHaloColor);
-            FillFromCorner(surface, cell, right, bottom, {2, 2, kMarkReach, 4}, kMarkColor);
-            FillFromCorner(surface, cell, right, bottom, {2, 2, 4, kMarkReach}, kMarkColor);
+            for (int line = 0; line < 4; ++line) {
+                const int in = 1 + line;
+                FillFromCorner(surface, cell, right, bottom, {in, in, kMarkReach, in + 1}, lines[line]);
+                FillFromCorner(surface, cell, right, bottom, {in, in, in + 1, kMarkReach}, lines[line]);
+            }
         }
     }
     boardCursor.onBubble = cell.present;
