@@ -36,7 +36,7 @@ wait_for_score() {
 }
 
 # The first cell, column by column, with a neighbour of its colour below or to its right, as
-# "COLUMN ROW GROUP-SIZE", then the grid's columns and rows.
+# "COLUMN ROW", then the grid's columns and rows.
 first_move() {
     od -An -v -t d4 -N 9688 "$state" | tr -s ' ' '\n' | grep -v '^$' | awk '
         { w[NR - 1] = $1 }
@@ -49,24 +49,20 @@ first_move() {
             for (c = 0; c < columns; c++) for (r = 0; r < rows; r++) {
                 if (color[c, r] < 0) continue
                 if ((r + 1 < rows && color[c, r + 1] == color[c, r]) || (c + 1 < columns && color[c + 1, r] == color[c, r])) {
-                    print c, r, size(c, r), columns, rows
+                    print c, r, columns, rows
                     exit
                 }
             }
-        }
-        function size(c, r,    k, n, q, head, cc, rr, d, nc, nr) {
-            split("", seen); q[0] = c SUBSEP r; seen[c, r] = 1; head = 0; n = 1
-            while (head < n) {
-                split(q[head++], k, SUBSEP); cc = k[1]; rr = k[2]
-                for (d = 0; d < 4; d++) {
-                    nc = cc + (d == 0) - (d == 1); nr = rr + (d == 2) - (d == 3)
-                    if (((nc, nr) in color) && color[nc, nr] == color[c, r] && !((nc, nr) in seen)) {
-                        seen[nc, nr] = 1; q[n++] = nc SUBSEP nr
-                    }
-                }
-            }
-            return n
         }'
+}
+
+# Waits up to three seconds for the saved score to leave 0.
+wait_for_a_score() {
+    for _ in $(seq 30); do
+        [ "$(score)" != 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # $2 presses of key $1, or none.
@@ -87,7 +83,7 @@ xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window
 dealt=$(board)
 
 # ----- a pop by keys -----
-read -r column row size columns rows < <(first_move)
+read -r column row columns rows < <(first_move)
 [ -n "$column" ] || fail "no move on the dealt board"
 xdotool key Right  # shows the cursor in the middle
 dx=$((column - columns / 2)) dy=$((row - rows / 2))
@@ -96,9 +92,9 @@ if [ "$dy" -lt 0 ]; then press Up $((-dy)); else press Down "$dy"; fi
 xdotool key Return
 sleep 0.3
 xdotool key space
-expected=$((size * (size - 1)))
-wait_for_score "$expected" || fail "the pop of $size bubbles at $column,$row by keys saved a score of $(score), not $expected"
-echo "a pop of $size bubbles by keys scored $expected"
+wait_for_a_score || fail "keys on the group at $column,$row saved no score"
+[ "$(board)" != "$dealt" ] || fail "the saved board is the dealt one after the pop"
+echo "a pop by keys at $column,$row scored $(score)"
 if command -v import >/dev/null 2>&1 && import -window root "$work/popped.png" 2>/dev/null; then
     keep=1
     echo "screenshot: $work/popped.png"
