@@ -191,6 +191,19 @@ TEST_F(BoardKeys, TheCursorLeavesNoTraceAndStaysUnderTheScoreBubble) {
     EXPECT_TRUE(ShowsTheRecords()) << "after it went";
 }
 
+// While the pop's frames stay on the screen, the cursor shows over its cell's frame.
+TEST_F(BoardKeys, ThePopFramesShowTheCursor) {
+    Deal({"AAB", "CDB", "CDE"});
+    CursorTo(0, 0);
+    Press(VK_RETURN);
+    const Cell& cell = CellAt(0, 0);
+    const COLORREF mark = Pixel(cell.x + 2, cell.y + 2);
+    AnimatePop(dc, 0);
+    EXPECT_TRUE(ShowsSetArea(cell.x + 5, cell.y + 5, 5, 25, 10, 10)) << "the small frame";
+    EXPECT_EQ(Pixel(cell.x + 2, cell.y + 2), mark);
+    EXPECT_EQ(Pixel(cell.x + 17, cell.y + 17), mark);
+}
+
 TEST_F(BoardKeys, AStylusTapHidesTheCursor) {
     Deal({"AAB", "CDB", "CDE"});
     const std::vector<COLORREF> plain = Shown();
