@@ -224,7 +224,6 @@ public:
             SDL_EventState(type, SDL_IGNORE);
         SDL_StopTextInput();
         SetLaterCopyAlarm(WakeForLaterCopy);
-        StartControllers();
     }
 
     ~SdlBackend() override {
@@ -262,12 +261,14 @@ public:
         }
         Present(false);
         ServeLaterCopies();
+        // Started once the first screen is up, as starting SDL's controllers takes milliseconds.
+        StartControllers();
         // Nothing wakes the program but an event, a later copy's request (kLaterCopyEvent), the
-        // deadline, the time to close the quiet audio device or the next repeat of a direction
-        // held on a controller: a waiting game sleeps.
+        // deadline, the time to close the quiet audio device or what the controllers have due
+        // (sdl_controller.cpp): a waiting game sleeps.
         int timeout = -1;
         if (deadline) timeout = MillisecondsUntil(*deadline, Now());
-        for (const std::optional<uint64_t> at : {HostAudioQuietAt(), ControllerRepeatAt()}) {
+        for (const std::optional<uint64_t> at : {HostAudioQuietAt(), ControllersDueAt()}) {
             if (!at) continue;
             const int until = MillisecondsUntil(*at, SDL_GetTicks64());
             if (timeout < 0 || until < timeout) timeout = until;
@@ -275,8 +276,8 @@ public:
         SDL_Event event;
         const bool woken = SDL_WaitEventTimeout(&event, timeout);
         CloseQuietHostAudio();
-        RepeatControllerKeys();
-        if (woken) HandleBatch(event);
+        ServeControllers();
+        if (woken || SDL_PollEvent(&event)) HandleBatch(event);
     }
 
     void OpenEarly() override {

@@ -1,21 +1,50 @@
 // The desktop's game controllers (see sdl_controller.h): SDL's controller events fed to the
 // translator of pad_keys.cpp, its keys handed to the device as the keyboard's are.
+//
+// Left to itself, SDL reads its controllers every millisecond while one is attached, and looks
+// for new ones every three seconds, whether or not the program waits. Here it reads them only
+// when asked: when the watch of input_watch.cpp sees a controller's device file stir, or a device
+// file come or go (then SDL looks again a few times over the next seconds, as the desktop may
+// take a moment to let the program open a new one). A controller whose file cannot be watched
+// (one of SDL's virtual controllers) is read every kReadInterval while it is attached. Without a
+// watch SDL is left to read them itself.
+//
+// The controllers are read through their kernel drivers' event files rather than SDL's own
+// drivers (SDL_JOYSTICK_HIDAPI=1 in the environment asks for those): an event file gives input
+// only when a control moves, where some controllers' raw reports come hundreds of times a second.
 #include "device/src/sdl_controller.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
+#include <vector>
 
+#include "device/src/input_watch.h"
 #include "device/src/internal.h"
 #include "device/src/pad_keys.h"
 
 namespace device {
 namespace {
 
+constexpr const char* kDeviceFolder = "/dev/input";
+constexpr uint64_t kReadInterval = 10;
+// When SDL looks for new controllers again after a device file came or went, in milliseconds.
+constexpr uint64_t kLooksAfterPlug[] = {250, 1000, 3000};
+
 struct ControllerState {
+    bool tried = false;  // StartControllers was called
     bool started = false;
+    Uint32 wakeEvent = 0;
+    std::shared_ptr<InputWatch> watch;  // none: SDL reads the controllers itself
     std::map<SDL_JoystickID, SDL_GameController*> open;
+    std::set<SDL_JoystickID> unwatched;  // open, but their files are not watched
+    std::vector<uint64_t> looks;         // when SDL looks for new controllers again, earliest first
+    uint64_t lastRead = 0;
     PadKeys keys;
 };
 
@@ -32,7 +61,24 @@ void Open(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) return;
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     if (id < 0 || State().open.count(id)) return;
-    if (SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex)) State().open[id] = controller;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) return;
+    ControllerState& s = State();
+    s.open[id] = controller;
+    if (!s.watch) return;
+    const char* path = SDL_GameControllerPath(controller);
+    const int file = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (file >= 0)
+        s.watch->Add(id, file);
+    else
+        s.unwatched.insert(id);
+}
+
+// SDL reads the controllers: their events are queued, and controllers that came or went are
+// announced.
+void Read() {
+    SDL_GameControllerUpdate();
+    State().lastRead = SDL_GetTicks64();
 }
 
 void Close(SDL_JoystickID id) {
@@ -40,6 +86,8 @@ void Close(SDL_JoystickID id) {
     if (it == State().open.end()) return;
     SDL_GameControllerClose(it->second);
     State().open.erase(it);
+    State().unwatched.erase(id);
+    if (State().watch) State().watch->Forget(id);
     Give(State().keys.Removed(id));
 }
 
@@ -59,17 +107,43 @@ std::optional<PadButton> ButtonOf(Uint8 button) {
 }  // namespace
 
 void StartControllers() {
-    if (State().started) return;
+    ControllerState& s = State();
+    if (s.tried) return;
+    s.tried = true;
+    s.wakeEvent = SDL_RegisterEvents(1);
+    if (s.wakeEvent != static_cast<Uint32>(-1))
+        s.watch = InputWatch::Start(kDeviceFolder, [wake = s.wakeEvent](bool plugged) {
+            SDL_Event event{};
+            event.type = wake;
+            event.user.code = plugged;
+            SDL_PushEvent(&event);
+        });
+    if (s.watch) {
+        SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+        SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "globbolino: no game controller can be used: %s\n", SDL_GetError());
+        if (s.watch) s.watch->Stop();
+        s = ControllerState{};
+        s.tried = true;
         return;
     }
-    State().started = true;
+    s.started = true;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) Open(i);
 }
 
 bool ControllerEvent(const SDL_Event& event, bool busy) {
     ControllerState& s = State();
+    if (s.started && event.type == s.wakeEvent) {
+        if (event.user.code) {
+            const uint64_t now = SDL_GetTicks64();
+            for (uint64_t after : kLooksAfterPlug) s.looks.push_back(now + after);
+            std::sort(s.looks.begin(), s.looks.end());
+        }
+        Read();
+        return true;
+    }
     switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
         Open(event.cdevice.which);
@@ -100,16 +174,32 @@ bool ControllerEvent(const SDL_Event& event, bool busy) {
     }
 }
 
-std::optional<uint64_t> ControllerRepeatAt() { return State().keys.NextRepeat(); }
+std::optional<uint64_t> ControllersDueAt() {
+    const ControllerState& s = State();
+    std::optional<uint64_t> due = s.keys.NextRepeat();
+    const auto sooner = [&due](uint64_t at) { due = due ? std::min(*due, at) : at; };
+    if (!s.looks.empty()) sooner(s.looks.front());
+    if (!s.unwatched.empty()) sooner(s.lastRead + kReadInterval);
+    return due;
+}
 
-void RepeatControllerKeys() { Give(State().keys.Tick(SDL_GetTicks64())); }
+void ServeControllers() {
+    ControllerState& s = State();
+    if (!s.started) return;
+    const uint64_t now = SDL_GetTicks64();
+    std::erase_if(s.looks, [now](uint64_t at) { return at <= now; });
+    if (s.watch) Read();
+    Give(s.keys.Tick(now));
+}
 
 void StopControllers() {
     ControllerState& s = State();
-    if (!s.started) return;
+    if (!s.tried) return;
     while (!s.open.empty()) Close(s.open.begin()->first);
+    if (s.watch) s.watch->Stop();
+    const bool started = s.started;
     s = ControllerState{};
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 }  // namespace device

@@ -3,6 +3,8 @@
 // reach the active window.
 #include "device/src/sdl_controller.h"
 
+#include "device/src/pad_keys.h"
+
 #include <SDL.h>
 
 #include <functional>
@@ -59,9 +61,10 @@ protected:
         return index < 0 ? nullptr : SDL_JoystickOpen(index);
     }
 
-    // What the desktop backend does when it wakes: SDL's events to the controllers, then the
-    // device's loop.
+    // What the desktop backend does when it wakes: the controllers served, SDL's events handed
+    // to them, then the device's loop.
     static void Deliver() {
+        device::ServeControllers();
         SDL_Event event;
         while (SDL_PollEvent(&event)) device::ControllerEvent(event, false);
         headless::RunUntilIdle();
@@ -96,7 +99,7 @@ TEST_F(SdlController, TheDpadTheStickAndAGiveTheirKeysAndRemovalLetsGo) {
     SDL_JoystickClose(pad);
 }
 
-TEST_F(SdlController, AControllerAttachedBeforeTheStartIsOpened) {
+TEST_F(SdlController, AControllerAttachedBeforeTheStartIsOpenedAndItsDirectionsRepeat) {
     device::StopControllers();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     SDL_Joystick* pad = Attach();
@@ -106,16 +109,38 @@ TEST_F(SdlController, AControllerAttachedBeforeTheStartIsOpened) {
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
     Deliver();
     EXPECT_EQ(heard, std::vector<std::string>{Key(VK_ESCAPE, "down")});
-    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
-    Deliver();
-    ASSERT_TRUE(device::ControllerRepeatAt().has_value()) << "a held direction wants a timed wake";
-    const Uint64 due = *device::ControllerRepeatAt();
-    while (SDL_GetTicks64() < due) SDL_Delay(static_cast<Uint32>(due - SDL_GetTicks64()));
+
     heard.clear();
-    device::RepeatControllerKeys();
-    headless::RunUntilIdle();
-    EXPECT_EQ(heard, std::vector<std::string>{Key(VK_UP, "again")});
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
+    const Uint64 pressed = SDL_GetTicks64();
+    // The backend's loop, waiting until what the controllers have due, for half a second.
+    while (SDL_GetTicks64() < pressed + 500) {
+        const std::optional<uint64_t> due = device::ControllersDueAt();
+        ASSERT_TRUE(due.has_value()) << "an attached controller that cannot be watched is read";
+        if (*due > SDL_GetTicks64()) SDL_Delay(static_cast<Uint32>(*due - SDL_GetTicks64()));
+        const size_t before = heard.size();
+        Deliver();
+        if (heard.size() > before && heard.back() == Key(VK_UP, "again")) {
+            EXPECT_GE(SDL_GetTicks64() - pressed, device::kRepeatDelay);
+            break;
+        }
+    }
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0], Key(VK_UP, "down"));
+    EXPECT_EQ(heard[1], Key(VK_UP, "again"));
     SDL_JoystickClose(pad);
+}
+
+TEST_F(SdlController, WithoutAControllerNothingIsDue) {
+    EXPECT_EQ(device::ControllersDueAt(), std::nullopt);
+    SDL_Joystick* pad = Attach();
+    ASSERT_NE(pad, nullptr);
+    Deliver();
+    EXPECT_TRUE(device::ControllersDueAt().has_value());
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(0);
+    Deliver();
+    EXPECT_EQ(device::ControllersDueAt(), std::nullopt) << "the program sleeps again once it is gone";
 }
 
 }  // namespace
