@@ -146,7 +146,7 @@ TEST(PadKeys, AControllerRemovedLetsGoOfWhatItHeld) {
 
 TEST(PadKeys, WhileTheProgramIsBusyPressesAreDroppedButReleasesKept) {
     PadKeys pad;
-    pad.Button(0, PadButton::A, true, 0);
+    EXPECT_EQ(pad.Button(0, PadButton::A, true, 0), std::vector<PadKey>{kAction});
     EXPECT_EQ(pad.Button(0, PadButton::A, false, 10, true), std::vector<PadKey>{kActionUp});
     EXPECT_EQ(pad.Button(0, PadButton::B, true, 20, true), std::vector<PadKey>{});
     EXPECT_EQ(pad.Button(0, PadButton::B, false, 30), std::vector<PadKey>{}) << "its press was never given";
