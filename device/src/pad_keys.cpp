@@ -90,6 +90,16 @@ std::vector<PadKey> PadKeys::Removed(int pad) {
     return keys;
 }
 
+std::vector<PadKey> PadKeys::LetGoOfAll() {
+    std::vector<PadKey> keys;
+    for (auto& [source, h] : held) {
+        const UINT vk = h.vk;
+        Hold(source, 0, 0, false, keys);
+        h.vk = vk;  // still held, its key down no longer given
+    }
+    return keys;
+}
+
 std::vector<PadKey> PadKeys::Tick(uint64_t now) {
     if (!repeating || now < repeating->due) return {};
     repeating->due = now + kRepeatInterval;

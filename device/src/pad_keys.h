@@ -51,6 +51,9 @@ public:
     std::vector<PadKey> Stick(int pad, int x, int y, uint64_t now, bool busy = false);
     // The controller went away: whatever it held is let go.
     std::vector<PadKey> Removed(int pad);
+    // The program's window lost the focus: every key is let go, as the keyboard's are; what is
+    // still held gives no key until it is pressed again.
+    std::vector<PadKey> LetGoOfAll();
     // The repeat that is due by `now`, if any. A late call gives one repeat, not those it missed.
     std::vector<PadKey> Tick(uint64_t now);
     // When the next repeat is due: only while a direction is held.

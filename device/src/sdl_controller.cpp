@@ -145,6 +145,9 @@ bool ControllerEvent(const SDL_Event& event, bool busy) {
         return true;
     }
     switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Give(s.keys.LetGoOfAll());
+        return false;
     case SDL_CONTROLLERDEVICEADDED:
         Open(event.cdevice.which);
         return true;

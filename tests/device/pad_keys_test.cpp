@@ -156,4 +156,18 @@ TEST(PadKeys, WhileTheProgramIsBusyPressesAreDroppedButReleasesKept) {
     EXPECT_EQ(pad.Stick(0, 0, 0, 60), std::vector<PadKey>{kUpUp});
 }
 
+TEST(PadKeys, LosingTheFocusLetsGoOfEverythingUntilPressedAgain) {
+    PadKeys pad;
+    pad.Button(0, PadButton::A, true, 0);
+    pad.Stick(0, -30000, 0, 0);
+    std::vector<PadKey> keys = pad.LetGoOfAll();
+    std::sort(keys.begin(), keys.end(), [](const PadKey& a, const PadKey& b) { return a.vk < b.vk; });
+    EXPECT_EQ(keys, (std::vector<PadKey>{kActionUp, kLeftUp})) << Describe(keys);
+    EXPECT_EQ(pad.NextRepeat(), std::nullopt);
+    EXPECT_EQ(pad.Stick(0, -25000, 0, 10), std::vector<PadKey>{}) << "still the same push";
+    EXPECT_EQ(pad.Button(0, PadButton::A, false, 20), std::vector<PadKey>{});
+    EXPECT_EQ(pad.Stick(0, 0, 0, 30), std::vector<PadKey>{});
+    EXPECT_EQ(pad.Stick(0, -25000, 0, 40), std::vector<PadKey>{kLeft}) << "a new push";
+}
+
 }  // namespace
