@@ -870,6 +870,32 @@ BOOL DestroyMenu(HMENU menu);
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
 
 // ---------------------------------------------------------------------------------------------
+// Keyboard accelerators: a table of the resources that turns keys into commands
+// Implemented in accelerators.cpp.
+// ---------------------------------------------------------------------------------------------
+
+struct HACCEL__;
+typedef struct HACCEL__* HACCEL;
+
+#define RT_ACCELERATOR MAKEINTRESOURCEW(9)
+
+// The flags of a table entry: the key is a virtual key (otherwise a character, which the
+// device's keys never make), and the modifiers that must be down with it.
+#define FVIRTKEY 0x01
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+
+// A table of the program's resources; null without one of that name.
+HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name);
+// A WM_KEYDOWN whose key, with exactly the modifiers down that an entry names (as they were when
+// the key went down), matches an entry becomes WM_COMMAND to the window, the entry's command in the low word and 1 in the high word
+// of wParam, sent at once. Returns 1 then, 0 for any other message and while a pop-up menu is
+// open, whose keys are its own.
+int TranslateAcceleratorW(HWND window, HACCEL table, const MSG* msg);
+BOOL DestroyAcceleratorTable(HACCEL table);
+
+// ---------------------------------------------------------------------------------------------
 // Settings changes
 // Implemented in bars.cpp.
 // ---------------------------------------------------------------------------------------------

@@ -20,6 +20,11 @@ constexpr int kSetWidth = 100;
 constexpr int kSetHeight = 74;
 const WCHAR kHelpTopic[] = u"file:globbolino.htm#options";
 const WCHAR kCustomSets[] = u"\\My Documents\\*.bmp";
+// The player's files the list leaves out: those named as the built-in sets are in Chinese,
+// whatever the interface's language. The options keep the chosen entry's place in the list, so
+// the list must hold the same files at the same places in both languages; and a file named
+// "Grey" stays the player's own set, listed after the built-in "Grey" in English.
+const WCHAR* const kHiddenSetNames[] = {u"彩色", u"灰度"};
 
 void SetCheck(HWND dialog, int id, int32_t on) {
     SendDlgItemMessageW(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -163,7 +168,7 @@ int ListCustomBubbleSets(HWND dialog, int listId) {
         if (wcscmp(options.customSetPath, path) == 0) match = entries;
         WCHAR entry[MAX_PATH];
         EntryText(found.cFileName, entry);
-        if (wcscmp(entry, colorSet) == 0 || wcscmp(entry, greySet) == 0) continue;
+        if (wcscmp(entry, kHiddenSetNames[0]) == 0 || wcscmp(entry, kHiddenSetNames[1]) == 0) continue;
         AddEntry(dialog, listId, entry);
         ++entries;
     } while (FindNextFileW(search, &found));

@@ -1,6 +1,7 @@
 // The board's geometry on the main window and the basic board operations.
 #include "engine/board.h"
 
+#include "presentation/board_cursor.h"
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
@@ -86,6 +87,7 @@ void ClearSelection() {
 
 void ResetRuntimeState() {
     runtime = {};
+    boardCursor = {};
     scoreBubbleShown = 0;
     scoreBubbleRect = {};
     displayBpp = 0;

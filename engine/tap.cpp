@@ -6,6 +6,7 @@
 #include "engine/end_game.h"
 #include "engine/new_game.h"
 #include "persistence/state_file.h"
+#include "presentation/board_cursor.h"
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
@@ -51,14 +52,18 @@ LRESULT HandleBoardTap(HWND window, int x, int y) {
         TapCell(column, row);
         return 0;
     }
-    if (selectionActive) {
-        HDC surface = GetDC(window);
-        HideScoreBubble(surface);
-        RedrawSelectedCells(surface);
-        ClearSelection();
-        ReleaseDC(window, surface);
-    }
+    ClearShownSelection(window);
     return 0;
+}
+
+void ClearShownSelection(HWND window) {
+    if (!selectionActive) return;
+    HDC surface = GetDC(window);
+    HideScoreBubble(surface);
+    RedrawSelectedCells(surface);
+    ClearSelection();
+    SettleBoardCursor(surface);
+    ReleaseDC(window, surface);
 }
 
 void TapCell(int column, int row) {
@@ -75,6 +80,7 @@ void TapCell(int column, int row) {
         if (CellAt(column, row).present) SelectGroup(surface, column, row);
         if (selectedCount >= 2) selectionValue = PopValue(selectedCount);
     }
+    SettleBoardCursor(surface);
     ReleaseDC(mainWnd, surface);
     if (!HasMove()) FinishGame(mainWnd);
     if (selecting) SetTimer(mainWnd, kSelectionTimer, kSelectionTimerDelay, ScoreBubbleTimerProc);

@@ -9,6 +9,8 @@ constexpr UINT kSelectionTimerDelay = 100;
 
 // The main window's stylus-down, at client pixel (x, y). Returns 0.
 LRESULT HandleBoardTap(HWND window, int x, int y);
+// A showing selection goes, as a tap beside it takes it away.
+void ClearShownSelection(HWND window);
 // A tap on a cell of the grid.
 void TapCell(int column, int row);
 // Joins the cell and its same-coloured neighbours to the selection, outlining each as it

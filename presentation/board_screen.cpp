@@ -3,6 +3,7 @@
 #include "presentation/board_screen.h"
 
 #include "engine/game_state.h"
+#include "presentation/board_cursor.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
 #include "resources/resource.h"
@@ -69,6 +70,7 @@ LRESULT PaintMainWindow(HWND window) {
     } else {
         DrawBoardScreen(window, surface);
         if (continuousLayout) DrawFeedPreview(surface);
+        DrawBoardCursor(surface);
     }
     if (gameStatus.gameInProgress && selectionActive && scoreBubbleShown) ShowScoreBubble(surface, 0);
     EndPaint(window, &paint);

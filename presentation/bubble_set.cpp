@@ -2,6 +2,7 @@
 #include "presentation/bubble_set.h"
 
 #include "engine/game_state.h"
+#include "presentation/board_cursor.h"
 #include "resources/resource.h"
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
@@ -76,6 +77,7 @@ void AnimatePop(HDC surface, int color) {
             }
         }
         SelectObject(bubbleSurface, previous);
+        DrawBoardCursor(surface);
     }
     PlayGameSound(count >= kLargePop ? SoundBigPop : SoundPop);
     if (options.showExplosion) Sleep(kPopPause);

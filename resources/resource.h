@@ -7,6 +7,7 @@
 #define IDR_MENU_BAR 12     // the menu bar's data: its menu, then the two drop-down buttons
 #define IDI_GLOBBOLINO 21   // three bubbles
 #define IDR_MAIN_MENU 100   // the pop-ups of the Game and Info buttons
+#define IDR_ACCELERATORS 30  // the keys of the commands: Undo and New game
 
 // ----- commands -----
 #define IDM_NEW_GAME 101

@@ -10,10 +10,12 @@
 #include "engine/tap.h"
 #include "engine/undo.h"
 #include "persistence/state_file.h"
+#include "presentation/board_cursor.h"
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
 #include "presentation/score_bubble.h"
 #include "resources/resource.h"
+#include "shell/board_keys.h"
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
@@ -85,13 +87,7 @@ LRESULT OnPaint(HWND window, UINT, WPARAM, LPARAM) { return PaintMainWindow(wind
 
 // A change of the device's settings takes a showing selection away; the board stays.
 LRESULT OnSettingChange(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-    if (selectionActive && window == mainWnd) {
-        HDC surface = GetDC(window);
-        HideScoreBubble(surface);
-        RedrawSelectedCells(surface);
-        ClearSelection();
-        ReleaseDC(window, surface);
-    }
+    if (window == mainWnd) ClearShownSelection(window);
     SHHandleWMSettingChange(window, wParam, lParam, &activateInfo);
     return 0;
 }
@@ -101,9 +97,17 @@ LRESULT OnActivate(HWND, UINT, WPARAM wParam, LPARAM) {
     return 0;
 }
 
+// A stylus tap takes the board cursor away.
 LRESULT OnStylusDown(HWND window, UINT, WPARAM, LPARAM lParam) {
+    if (boardCursor.shown) {
+        HDC surface = GetDC(window);
+        HideBoardCursor(surface);
+        ReleaseDC(window, surface);
+    }
     return HandleBoardTap(window, LOWORD(lParam), HIWORD(lParam));
 }
+
+LRESULT OnKeyDown(HWND window, UINT, WPARAM wParam, LPARAM lParam) { return HandleBoardKey(window, wParam, lParam); }
 
 LRESULT OnHelp(HWND, UINT, WPARAM, LPARAM) {
     ShowHelp(kHelpTopic);
@@ -157,6 +161,7 @@ const MessageEntry messageHandlers[] = {
     {WM_PLATFORM_NOTICE, Ignore},
     {WM_ACTIVATE, OnActivate},
     {WM_LBUTTONDOWN, OnStylusDown},
+    {WM_KEYDOWN, OnKeyDown},
     {WM_HELP, OnHelp},
     {WM_PLATFORM_USER_NOTICE, Ignore},
 };
@@ -223,11 +228,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
         NewGameCommand(mainWnd);
     }
     firstStart = 0;
+    // Keys for the commands (Undo, New game) go through the same table as the menu's.
+    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     MSG msg{};
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (TranslateAcceleratorW(mainWnd, accelerators, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    DestroyAcceleratorTable(accelerators);
     return static_cast<int>(msg.wParam);
 }
 

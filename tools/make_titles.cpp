@@ -13,7 +13,8 @@
 //   PREVIEW-DIR   also writes PNG previews there: each heading at 1x and 4x, and at 1x on the
 //                 dialog's white
 //
-// The pictures depend on the device's Chinese face (fontconfig's choice for "Tahoma" in zh-cn).
+// The pictures depend on the device's Chinese face (fontconfig's choice for "Tahoma" in zh-cn);
+// the English headings are drawn in it too, so that both languages' headings look alike.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -458,6 +459,11 @@ int main(int argc, char** argv) {
         {"high_score.bmp", u"高分", 137, {kYellow, kMagenta, kGreen}},
         {"options.bmp", u"选项", 92, {kGreen, kBlue, kMagenta}},
         {"stats.bmp", u"战况", 114, {kRed, kYellow, kBlue}},
+        // The English interface's: 160 pixels, as the longest words need, so all centre alike.
+        {"game_over_en.bmp", u"Game Over", 160, {kBlue, kRed, kYellow}},
+        {"high_score_en.bmp", u"High Score", 160, {kYellow, kMagenta, kGreen}},
+        {"options_en.bmp", u"Options", 160, {kGreen, kBlue, kMagenta}},
+        {"stats_en.bmp", u"Statistics", 160, {kRed, kYellow, kBlue}},
     };
 
     fs::create_directories(out);

@@ -441,17 +441,21 @@ struct ButtonText {
     const char16_t* text;
 };
 
-// The buttons in the device's language, and the answer that changes nothing.
+// The buttons in the interface's language, and the answer that changes nothing.
 std::vector<ButtonText> ButtonsOf(UINT type, int& quietAnswer) {
+    const bool english = PRIMARYLANGID(InterfaceLanguage()) == LANG_ENGLISH;
     switch (type & kButtonsMask) {
     case MB_OKCANCEL:
         quietAnswer = IDCANCEL;
+        if (english) return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
         return {{IDOK, u"确定"}, {IDCANCEL, u"取消"}};
     case MB_YESNO:
         quietAnswer = IDNO;
+        if (english) return {{IDYES, u"Yes"}, {IDNO, u"No"}};
         return {{IDYES, u"是"}, {IDNO, u"否"}};
     default:
         quietAnswer = IDOK;
+        if (english) return {{IDOK, u"OK"}};
         return {{IDOK, u"确定"}};
     }
 }

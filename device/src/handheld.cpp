@@ -234,6 +234,7 @@ void ResetDevice() {
     ResetBars();
     ResetMenus();
     ResetInput();
+    ResetAccelerators();
     device.screen.reset();
     device.backend = MakeBackend();
 }

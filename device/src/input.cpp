@@ -13,6 +13,7 @@ namespace {
 struct InputState {
     std::set<UINT> keysDown;
     std::set<UINT> takenDown;  // keys whose going down a list or menu took: so does their going up
+    std::set<UINT> keysDownAtMessage;  // as of the last key message the loop took
 };
 
 InputState& State() {
@@ -68,6 +69,13 @@ void InputLift() { DialogLift(); }
 void InputWheel(int steps) { DialogWheel(steps); }
 
 void ResetInput() { State() = InputState{}; }
+
+void NoteInputTaken(const MSG& msg) {
+    if (msg.message == WM_KEYDOWN) State().keysDownAtMessage.insert(static_cast<UINT>(msg.wParam));
+    if (msg.message == WM_KEYUP) State().keysDownAtMessage.erase(static_cast<UINT>(msg.wParam));
+}
+
+bool KeyWasDown(UINT vk) { return State().keysDownAtMessage.count(vk) != 0; }
 
 std::optional<ListKey> ListKeyOf(UINT vk) {
     switch (vk) {

@@ -90,6 +90,7 @@ void ResetBars();      // bars.cpp
 void ResetMenus();     // menu.cpp
 void ResetDialogs();   // dialog.cpp
 void ResetControls();  // controls.cpp
+void ResetAccelerators();  // accelerators.cpp
 
 // ----- windows.cpp, painting.cpp, messages.cpp, timers.cpp, input.cpp: windows -----
 
@@ -127,6 +128,11 @@ std::optional<ListKey> ListKeyOf(UINT vk);
 void InputDeviceKey(UINT vk, bool down, bool repeat);
 // (input.cpp) Forgets the keys that were down.
 void ResetInput();
+// (input.cpp) The loop took a message from the input queue: a key message tells which keys
+// were down when it was sent. Whether a key was down, as of the last key message taken: the
+// modifiers of a key, pressed and let go before the loop came to it.
+void NoteInputTaken(const MSG& msg);
+bool KeyWasDown(UINT vk);
 // (messages.cpp) What the loop may do without waiting: dispatches one message and returns
 // true, or returns false when nothing is due.
 bool DispatchOnePending();

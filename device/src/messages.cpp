@@ -32,6 +32,7 @@ bool TakeMessage(MSG* msg, bool takeQuit) {
         while (!queue.empty()) {
             MSG next = queue.front();
             queue.pop_front();
+            if (&queue == &State().input) NoteInputTaken(next);
             if (next.hwnd && !WindowOf(next.hwnd)) continue;  // its window is gone
             *msg = next;
             return true;

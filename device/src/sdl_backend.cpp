@@ -19,7 +19,8 @@
 // display rate.
 //
 // Input: a left mouse press is a stylus tap at that point of the screen; F1 asks for help;
-// the other keys are the device's (see DeviceKey);
+// the other keys are the device's (see DeviceKey), and so are a game controller's
+// (sdl_controller.cpp);
 // closing the window (or SIGTERM/SIGINT, which SDL turns into a quit request) closes the
 // desktop. While the program is busy (sleeping or drawing) taps and keys are dropped, as the
 // game ignores input while it pauses; a close request is kept and delivered as soon as the
@@ -43,6 +44,7 @@
 
 #include "device/src/dib.h"
 #include "device/src/internal.h"
+#include "device/src/sdl_controller.h"
 
 namespace device {
 namespace {
@@ -259,18 +261,23 @@ public:
         }
         Present(false);
         ServeLaterCopies();
+        // Started once the first screen is up, as starting SDL's controllers takes milliseconds.
+        StartControllers();
         // Nothing wakes the program but an event, a later copy's request (kLaterCopyEvent), the
-        // deadline or the time to close the quiet audio device: a waiting game sleeps.
+        // deadline, the time to close the quiet audio device or what the controllers have due
+        // (sdl_controller.cpp): a waiting game sleeps.
         int timeout = -1;
         if (deadline) timeout = MillisecondsUntil(*deadline, Now());
-        if (const std::optional<uint64_t> quiet = HostAudioQuietAt()) {
-            const int untilQuiet = MillisecondsUntil(*quiet, SDL_GetTicks64());
-            if (timeout < 0 || untilQuiet < timeout) timeout = untilQuiet;
+        for (const std::optional<uint64_t> at : {HostAudioQuietAt(), ControllersDueAt()}) {
+            if (!at) continue;
+            const int until = MillisecondsUntil(*at, SDL_GetTicks64());
+            if (timeout < 0 || until < timeout) timeout = until;
         }
         SDL_Event event;
         const bool woken = SDL_WaitEventTimeout(&event, timeout);
         CloseQuietHostAudio();
-        if (woken) HandleBatch(event);
+        ServeControllers();
+        if (woken || SDL_PollEvent(&event)) HandleBatch(event);
     }
 
     void OpenEarly() override {
@@ -427,6 +434,7 @@ private:
         while (SDL_PollEvent(&event)) {
             if (IsCloseRequest(event)) closePending = true;
             exposed = exposed || IsExposure(event);
+            ControllerEvent(event, true);  // what is let go meanwhile still gives its key up
         }
         if (exposed) Present(true);
     }
@@ -466,6 +474,8 @@ private:
                 Key(event.key);
             } else if (event.type == kLaterCopyEvent) {
                 ServeLaterCopies();
+            } else {
+                ControllerEvent(event, false);
             }
         } while (SDL_PollEvent(&event));
         if (exposed) Present(true);

@@ -400,17 +400,24 @@ TEST_F(DialogTest, AMessageBoxAnswersWithTheButtonChosen) {
     }
 }
 
-TEST_F(DialogTest, AMessageBoxShowsItsButtonsInTheDevicesLanguageWithTheDefaultFramedThicker) {
+TEST_F(DialogTest, AMessageBoxShowsItsButtonsInTheInterfacesLanguageWithTheDefaultFramedThicker) {
+    constexpr LANGID kChinese = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+    constexpr LANGID kEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
     struct Case {
+        LANGID language;
         UINT type;
         std::vector<std::pair<int, std::u16string>> buttons;
         int defaultButton;
     } cases[] = {
-        {MB_OK, {{IDOK, u"确定"}}, IDOK},
-        {MB_OKCANCEL, {{IDOK, u"确定"}, {IDCANCEL, u"取消"}}, IDOK},
-        {MB_YESNO | MB_DEFBUTTON2, {{IDYES, u"是"}, {IDNO, u"否"}}, IDNO},
+        {kChinese, MB_OK, {{IDOK, u"确定"}}, IDOK},
+        {kChinese, MB_OKCANCEL, {{IDOK, u"确定"}, {IDCANCEL, u"取消"}}, IDOK},
+        {kChinese, MB_YESNO | MB_DEFBUTTON2, {{IDYES, u"是"}, {IDNO, u"否"}}, IDNO},
+        {kEnglish, MB_OK, {{IDOK, u"OK"}}, IDOK},
+        {kEnglish, MB_OKCANCEL, {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}}, IDOK},
+        {kEnglish, MB_YESNO | MB_DEFBUTTON2, {{IDYES, u"Yes"}, {IDNO, u"No"}}, IDNO},
     };
     for (const Case& c : cases) {
+        headless::SetLanguage(c.language);
         headless::WhenIdle([&] {
             HWND box = GetActiveWindow();
             for (const auto& [id, text] : c.buttons) {

@@ -11,13 +11,14 @@ struct StoredControl {
     WORD id;
     DWORD style;
     bool isStatic;
+    WORD controlClass;  // the class's ordinal; 0 for a named class
+    size_t idAt;        // where the id is, from the template's start
     short x, y, cx, cy;
     std::u16string title;  // empty when the title is an ordinal; a picture's is its bitmap's name
 };
 
-inline std::vector<StoredControl> StoredControls(int templateId) {
-    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(templateId), RT_DIALOG);
-    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, resource)));
+// The controls of a template as stored, in order.
+inline std::vector<StoredControl> StoredControlsOf(const uint8_t* bytes) {
     size_t at = 18;
     auto word = [&] {
         at += 2;
@@ -39,11 +40,18 @@ inline std::vector<StoredControl> StoredControls(int templateId) {
         c.style |= static_cast<DWORD>(word()) << 16;
         at += 4;
         for (short* value : {&c.x, &c.y, &c.cx, &c.cy}) *value = static_cast<short>(word());
+        c.idAt = at;
         c.id = word();
-        const WORD controlClass = name();
-        c.isStatic = controlClass == 0x0082 || controlClass == 0;  // the pictures' class is named "Static"
+        c.controlClass = name();
+        c.isStatic = c.controlClass == 0x0082 || c.controlClass == 0;  // the pictures' class is named "Static"
         name(&c.title);
         at += word();
     }
     return controls;
+}
+
+// The controls of the program's template in the interface language.
+inline std::vector<StoredControl> StoredControls(int templateId) {
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(templateId), RT_DIALOG);
+    return StoredControlsOf(static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, resource))));
 }

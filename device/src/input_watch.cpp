@@ -1,0 +1,131 @@
+// The watch over the game controllers' device files (see input_watch.h).
+#include "device/src/input_watch.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "device/src/internal.h"
+
+namespace device {
+namespace {
+
+// Reads a file that does not block until it has nothing more to give.
+void Drain(int file) {
+    char buffer[4096];
+    while (read(file, buffer, sizeof buffer) > 0) {
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<InputWatch> InputWatch::Start(const std::filesystem::path& folder, Wake wake) {
+    const int bell = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (bell < 0) return nullptr;
+    int notices = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (notices >= 0 &&
+        inotify_add_watch(notices, folder.c_str(), IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
+        close(notices);
+        notices = -1;
+    }
+    std::shared_ptr<InputWatch> watch(new InputWatch(bell, notices, std::move(wake)));
+    StartSilentThread([watch] { watch->Run(); });
+    // The thread holds the watch while it runs; without a thread the watch is only ours.
+    if (watch.use_count() < 2) return nullptr;
+    return watch;
+}
+
+InputWatch::InputWatch(int bell, int notices, Wake wake) : bell(bell), notices(notices), wake(std::move(wake)) {}
+
+InputWatch::~InputWatch() {
+    for (const auto& [key, file] : files) close(file);
+    for (int file : closing) close(file);
+    if (notices >= 0) close(notices);
+    close(bell);
+}
+
+void InputWatch::Ring() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(bell, &one, sizeof one);
+}
+
+void InputWatch::Add(int key, int file) {
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = files.find(key); it != files.end()) closing.push_back(it->second);
+        files[key] = file;
+    }
+    Ring();
+}
+
+void InputWatch::Forget(int key) {
+    {
+        std::lock_guard lock(mutex);
+        const auto it = files.find(key);
+        if (it == files.end()) return;
+        closing.push_back(it->second);
+        files.erase(it);
+    }
+    Ring();
+}
+
+void InputWatch::Stop() {
+    std::unique_lock lock(mutex);
+    stopping = true;
+    Ring();
+    ended.wait(lock, [this] { return done; });
+}
+
+void InputWatch::Run() {
+    std::vector<pollfd> waits;
+    std::vector<int> keys;
+    for (;;) {
+        waits.clear();
+        keys.clear();
+        {
+            std::lock_guard lock(mutex);
+            for (int file : closing) close(file);
+            closing.clear();
+            if (stopping) break;
+            waits.push_back({bell, POLLIN, 0});
+            if (notices >= 0) waits.push_back({notices, POLLIN, 0});
+            for (const auto& [key, file] : files) {
+                waits.push_back({file, POLLIN, 0});
+                keys.push_back(key);
+            }
+        }
+        if (poll(waits.data(), waits.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (waits[0].revents) Drain(bell);
+        const size_t first = notices >= 0 ? 2 : 1;
+        const bool plugged = notices >= 0 && waits[1].revents;
+        if (plugged) Drain(notices);
+        bool touched = false;
+        for (size_t i = first; i < waits.size(); ++i) {
+            if (!waits[i].revents) continue;
+            touched = true;
+            if (waits[i].revents & POLLIN) Drain(waits[i].fd);
+            if (waits[i].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                // Gone: it is not waited on again.
+                std::lock_guard lock(mutex);
+                if (const auto it = files.find(keys[i - first]); it != files.end() && it->second == waits[i].fd) {
+                    closing.push_back(it->second);
+                    files.erase(it);
+                }
+            }
+        }
+        if (plugged || touched) wake(plugged);
+    }
+    std::lock_guard lock(mutex);
+    done = true;
+    ended.notify_all();
+}
+
+}  // namespace device
