@@ -15,7 +15,7 @@
 #define IDM_OPTIONS 104
 #define IDM_UNDO 106        // the Undo button, which the program adds to the menu bar itself
 #define IDM_STATISTICS 107
-#define IDM_CLOSE 110       // closes the program; no menu entry issues it
+#define IDM_CLOSE 110       // closes the program; no menu entry issues it, Ctrl+Q does
 #define IDM_GAME_MENU 112   // the menu-bar buttons that drop the pop-ups down
 #define IDM_INFO_MENU 114
 

@@ -31,12 +31,12 @@ AcceleratorsState& State() {
 
 WORD U16(const uint8_t* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
 
-// Whether the modifiers down with the key are exactly those the entry names: as they were when
-// the key went down, not as they are now, for a host that hands the loop a quick Ctrl+Z whole,
-// the Control key already let go.
+bool Down(int vk) { return GetKeyState(vk) < 0; }
+
+// Whether the modifiers down with the key are exactly those the entry names.
 bool ModifiersMatch(WORD flags) {
-    return KeyWasDown(VK_SHIFT) == ((flags & FSHIFT) != 0) && KeyWasDown(VK_CONTROL) == ((flags & FCONTROL) != 0) &&
-           KeyWasDown(kAltKey) == ((flags & FALT) != 0);
+    return Down(VK_SHIFT) == ((flags & FSHIFT) != 0) && Down(VK_CONTROL) == ((flags & FCONTROL) != 0) &&
+           Down(kAltKey) == ((flags & FALT) != 0);
 }
 
 }  // namespace

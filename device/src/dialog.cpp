@@ -193,9 +193,6 @@ struct Modal {
     std::vector<HWND> stops;  // the controls the focus moves through, in template order
     int focus = -1;           // the stop with the focus
     bool showsFocus = false;  // keys have been used: the focus rectangle is drawn
-    // Shift as of the key being handled: keys are handled after they were pressed, when Shift
-    // may be up again, so the loop follows it through the keys it hands out.
-    bool shiftDown = false;
 };
 
 struct Dialog : Modal {
@@ -272,7 +269,6 @@ void ShowFocus(Modal& modal) {
 // handled, moving the focus, and what the focused control does with a key. False for Return
 // and Escape, which each answers in its own way.
 bool FocusKey(Modal& modal, UINT vk, LPARAM flags, bool arrowsMoveFocus) {
-    if (vk == VK_SHIFT) modal.shiftDown = true;
     if (const std::optional<ListKey> key = ListKeyOf(vk); key && DialogKey(*key)) return true;
     if (ListIsOpen()) return true;
     switch (vk) {
@@ -281,7 +277,7 @@ bool FocusKey(Modal& modal, UINT vk, LPARAM flags, bool arrowsMoveFocus) {
         return false;
     case VK_TAB:
         ShowFocus(modal);
-        MoveFocus(modal, modal.shiftDown ? -1 : 1);
+        MoveFocus(modal, GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
         return true;
     case VK_LEFT:
     case VK_RIGHT:
@@ -304,16 +300,11 @@ bool FocusKey(Modal& modal, UINT vk, LPARAM flags, bool arrowsMoveFocus) {
     return true;
 }
 
-void KeyUp(Modal* modal, WPARAM vk) {
-    if (modal && vk == VK_SHIFT) modal->shiftDown = false;
-}
-
 // A held key answers once: the host's repeats of Return and Escape do not.
 bool IsRepeat(LPARAM flags) { return (flags & (LPARAM{1} << 30)) != 0; }
 
 void BeginModal(Modal& modal) {
     modal.ownerWasEnabled = modal.owner && !EnableWindow(modal.owner, FALSE);
-    modal.shiftDown = GetKeyState(VK_SHIFT) < 0;
 }
 
 // The window goes at once; the owner takes input again and becomes the active window.
@@ -370,7 +361,6 @@ LRESULT DialogDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_KEYUP:
-        KeyUp(Find(State().dialogs, window), wParam);
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
@@ -583,7 +573,6 @@ LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         return 0;
     case WM_KEYUP:
-        KeyUp(box, wParam);
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);

@@ -2,7 +2,8 @@
 // closes when the tap lands beside it, the navigation bar takes its own taps), then to the
 // deepest visible window under it, whose top-level window becomes the active one. A key goes to
 // an open drop-down list, then to the menus (F10, or any key while a pop-up menu is open), else
-// to the active window; the device remembers which keys are down.
+// to the active window. Which keys are down is told as the platform tells it: as of the key
+// message the program is handling, not as the host's keyboard is now.
 #include <set>
 
 #include "device/src/windows.h"
@@ -11,9 +12,9 @@ namespace device {
 namespace {
 
 struct InputState {
-    std::set<UINT> keysDown;
-    std::set<UINT> takenDown;  // keys whose going down a list or menu took: so does their going up
-    std::set<UINT> keysDownAtMessage;  // as of the last key message the loop took
+    std::set<UINT> keysDown;           // as the keys were sent
+    std::set<UINT> takenDown;          // keys whose going down a list or menu took: so does their going up
+    std::set<UINT> keysDownAtMessage;  // as of the last key the program took or a list or menu handled
 };
 
 InputState& State() {
@@ -75,7 +76,6 @@ void NoteInputTaken(const MSG& msg) {
     if (msg.message == WM_KEYUP) State().keysDownAtMessage.erase(static_cast<UINT>(msg.wParam));
 }
 
-bool KeyWasDown(UINT vk) { return State().keysDownAtMessage.count(vk) != 0; }
 
 std::optional<ListKey> ListKeyOf(UINT vk) {
     switch (vk) {
@@ -94,11 +94,17 @@ void InputDeviceKey(UINT vk, bool down, bool repeat) {
         const std::optional<ListKey> key = ListKeyOf(vk);
         if ((key && DialogKey(*key)) || BarsTakeKey(vk)) {
             state.takenDown.insert(vk);
+            state.keysDownAtMessage.insert(vk);
             return;
         }
     } else {
-        state.keysDown.erase(vk);
-        if (state.takenDown.erase(vk)) return;
+        // A key let go that the device never saw go down (pressed while the program was busy,
+        // or before its window had the keyboard) has nothing to end.
+        if (!state.keysDown.erase(vk)) return;
+        if (state.takenDown.erase(vk)) {
+            state.keysDownAtMessage.erase(vk);
+            return;
+        }
     }
     const HWND target = GetActiveWindow();
     if (!target) return;
@@ -112,5 +118,5 @@ void InputDeviceKey(UINT vk, bool down, bool repeat) {
 using namespace device;
 
 SHORT GetKeyState(int virtualKey) {
-    return State().keysDown.count(static_cast<UINT>(virtualKey)) ? static_cast<SHORT>(0x8000) : 0;
+    return State().keysDownAtMessage.count(static_cast<UINT>(virtualKey)) ? static_cast<SHORT>(0x8000) : 0;
 }

@@ -128,11 +128,10 @@ std::optional<ListKey> ListKeyOf(UINT vk);
 void InputDeviceKey(UINT vk, bool down, bool repeat);
 // (input.cpp) Forgets the keys that were down.
 void ResetInput();
-// (input.cpp) The loop took a message from the input queue: a key message tells which keys
-// were down when it was sent. Whether a key was down, as of the last key message taken: the
-// modifiers of a key, pressed and let go before the loop came to it.
+// (input.cpp) The loop took a message from the input queue: a key message tells GetKeyState
+// which keys were down when it was sent, so a quick Ctrl+Z, the Control key let go before the
+// loop came to the Z, is still Ctrl+Z.
 void NoteInputTaken(const MSG& msg);
-bool KeyWasDown(UINT vk);
 // (messages.cpp) What the loop may do without waiting: dispatches one message and returns
 // true, or returns false when nothing is due.
 bool DispatchOnePending();

@@ -22,8 +22,8 @@
 // the other keys are the device's (see DeviceKey), and so are a game controller's
 // (sdl_controller.cpp);
 // closing the window (or SIGTERM/SIGINT, which SDL turns into a quit request) closes the
-// desktop. While the program is busy (sleeping or drawing) taps and keys are dropped, as the
-// game ignores input while it pauses; a close request is kept and delivered as soon as the
+// desktop. While the program is busy (sleeping or drawing) taps and key presses are dropped, as
+// the game ignores input while it pauses (a key let go still goes up); a close request is kept and delivered as soon as the
 // program's loop waits again.
 //
 // Sounds play on the host's audio output (sdl_audio.cpp), the device's programs start on the
@@ -427,7 +427,7 @@ private:
     }
 
     // While the program is busy, the window stays responsive: it is shown again when exposed,
-    // a close request is kept for the loop, and input is dropped.
+    // a close request is kept for the loop, and input is dropped but for keys let go.
     void PumpWhileBusy() {
         SDL_Event event;
         bool exposed = false;
@@ -435,6 +435,7 @@ private:
             if (IsCloseRequest(event)) closePending = true;
             exposed = exposed || IsExposure(event);
             ControllerEvent(event, true);  // what is let go meanwhile still gives its key up
+            if (event.type == SDL_KEYUP) Key(event.key);  // and so does a key
         }
         if (exposed) Present(true);
     }

@@ -1,6 +1,7 @@
 // The device's keys: WM_KEYDOWN and WM_KEYUP reach the active window, an open dialog before its
 // owner.
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/support/device_fixture.h"
@@ -14,9 +15,13 @@ struct Heard {
     LPARAM lParam;
 };
 std::vector<Heard> heard;
+std::vector<std::pair<WPARAM, bool>> controlAtKey;  // each key the window had, and whether Control was down
 
 LRESULT CALLBACK KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_KEYDOWN || message == WM_KEYUP) heard.push_back({window, message, wParam, lParam});
+    if (message == WM_KEYDOWN || message == WM_KEYUP) {
+        heard.push_back({window, message, wParam, lParam});
+        controlAtKey.push_back({wParam, GetKeyState(VK_CONTROL) < 0});
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -36,6 +41,7 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         heard.clear();
+        controlAtKey.clear();
         WNDCLASSW keyClass{};
         keyClass.lpfnWndProc = KeyProc;
         keyClass.lpszClassName = u"Keys";
@@ -95,17 +101,20 @@ TEST_F(KeysTest, AnOpenDialogTakesTheKeysRatherThanItsOwner) {
     EXPECT_EQ(heard[0].window, main);
 }
 
-TEST_F(KeysTest, TheDeviceKnowsWhichKeysAreDown) {
-    auto down = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
-    EXPECT_FALSE(down(VK_CONTROL));
+// As the platform tells it: as of the key the program is handling. A quick Ctrl+Z, Control let
+// go before the loop came to the Z, is still Ctrl+Z; a key let go that never went down is not.
+TEST_F(KeysTest, KeysAreDownAsOfTheKeyBeingHandled) {
+    auto down = [](int vk) { return GetKeyState(vk) < 0; };
     headless::Key(VK_CONTROL);
     headless::Key('Z');
-    EXPECT_TRUE(down(VK_CONTROL));
-    EXPECT_TRUE(down('Z'));
-    EXPECT_FALSE(down(VK_SHIFT));
     headless::Key('Z', false);
     headless::Key(VK_CONTROL, false);
-    EXPECT_FALSE(down(VK_CONTROL));
+    headless::Key(VK_SHIFT, false);  // never went down: nothing reaches the window
+    EXPECT_FALSE(down(VK_CONTROL)) << "the program has not taken the keys yet";
+    headless::RunUntilIdle();
+    const std::vector<std::pair<WPARAM, bool>> expected = {
+        {VK_CONTROL, true}, {'Z', true}, {'Z', true}, {VK_CONTROL, false}};
+    EXPECT_EQ(controlAtKey, expected);
     EXPECT_FALSE(down('Z'));
 }
 

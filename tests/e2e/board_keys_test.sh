@@ -11,19 +11,7 @@ program=${1:?usage: board_keys_test.sh PATH-TO-PROGRAM}
 source "$(dirname "$0")/common.sh"
 need_tools Xvfb xdotool od
 
-state_size=13312
-score_offset=9700
-
-make_work globbolino-board-keys-e2e
-home="$work/home"
-mkdir -p "$home"
-state="$home/Windows/Globbolino.dat"
-
-start_display
-export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=2 GLOBBOLINO_PACING=0 SDL_AUDIODRIVER=dummy
-
-score() { od -An -t u4 -j "$score_offset" -N 4 "$state" | tr -d ' '; }
-file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+start_played_device globbolino-board-keys-e2e
 board() { od -An -v -t d4 -N 9680 "$state"; }
 
 # Waits up to three seconds for the saved score to be $1.

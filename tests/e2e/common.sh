@@ -4,6 +4,10 @@
 #   make_work NAME                 $work, a folder of the test's own; removed at the end
 #                                  unless the test failed or set keep=1
 #   start_display                  a virtual X display of the test's own in $DISPLAY
+#   start_played_device NAME       make_work NAME and start_display, a device tree in
+#                                  $home (the state file $state) and the program set for a
+#                                  test: zoom $scale (2), no pacing, no sound
+#   score, file_size FILE          the saved score; a file's size (0 when it is missing)
 #   find_window                    prints the program's window once it shows (10 s at most)
 #   fail MESSAGE                   prints the message (after $context when set) and the
 #                                  test's logs, $work/*.err, keeps $work and ends the test
@@ -61,6 +65,23 @@ start_display() {
     [ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
     export DISPLAY=":$(head -n1 "$work/display")"
 }
+
+# The state file's size, and where the score of the game in progress is in it.
+state_size=13312
+score_offset=9700
+
+start_played_device() {
+    make_work "$1"
+    home="$work/home"
+    mkdir -p "$home"
+    state="$home/Windows/Globbolino.dat"
+    start_display
+    scale=${scale:-2}
+    export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=$scale GLOBBOLINO_PACING=0 SDL_AUDIODRIVER=dummy
+}
+
+score() { od -An -t u4 -j "$score_offset" -N 4 "$state" | tr -d ' '; }
+file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
 find_window() {
     timeout 10 xdotool search --sync --onlyvisible --name '^Globbolino$' 2>/dev/null | head -n1

@@ -10,9 +10,7 @@ program=${1:?usage: custom_set_test.sh PATH-TO-PROGRAM}
 source "$(dirname "$0")/common.sh"
 need_tools Xvfb xdotool import convert python3
 
-scale=2
-make_work globbolino-e2e
-home="$work/home"
+start_played_device globbolino-e2e
 mkdir -p "$home/My Documents"
 
 # The set: every picture of colour c is one flat colour of its own, easy to tell on screen.
@@ -34,9 +32,6 @@ header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
 info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
 open(sys.argv[1], "wb").write(header + info + pixels)
 PY
-
-start_display
-export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=$scale GLOBBOLINO_PACING=0 SDL_AUDIODRIVER=dummy
 
 "$program" 2>"$work/program.err" &
 window=$(find_window)

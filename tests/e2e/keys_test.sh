@@ -16,22 +16,13 @@ here=$(dirname "$0")
 source "$here/common.sh"
 need_tools Xvfb xdotool python3
 
-scale=2
-state_size=13312
 options_offset=12096  # the options record: after the board, the game state and its status
 confirm_offset=$((options_offset + 8))
 
-make_work globbolino-keys
-home="$work/home"
-mkdir -p "$home"
-state="$home/Windows/Globbolino.dat"
-
-start_display
+start_played_device globbolino-keys
 echo "virtual display $DISPLAY"
-export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=$scale GLOBBOLINO_PACING=0 SDL_AUDIODRIVER=dummy
 
 word_at() { python3 -c 'import struct,sys; print(struct.unpack_from("<i", open(sys.argv[1], "rb").read(), int(sys.argv[2]))[0])' "$state" "$1"; }
-file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 keys() {  # the keys, one after another, as a player types them
     local key
     for key in "$@"; do

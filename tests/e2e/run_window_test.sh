@@ -14,23 +14,10 @@ program=${1:?usage: run_window_test.sh PATH-TO-PROGRAM}
 source "$(dirname "$0")/common.sh"
 need_tools Xvfb xdotool od
 
-scale=2
-state_size=13312
-score_offset=9700
 nav_bar=26  # the main window sits below the navigation bar
 
-make_work globbolino-e2e
-home="$work/home"
-mkdir -p "$home"
-state="$home/Windows/Globbolino.dat"
-
-start_display
+start_played_device globbolino-e2e
 echo "virtual display $DISPLAY"
-
-export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=$scale GLOBBOLINO_PACING=0 SDL_AUDIODRIVER=dummy
-
-score() { od -An -t u4 -j "$score_offset" -N 4 "$state" | tr -d ' '; }
-file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
 start_program() {  # $1: name of its log; sets $pid
     "$program" 2>"$work/$1.err" &

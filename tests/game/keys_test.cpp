@@ -458,6 +458,14 @@ TEST_F(CommandKeys, F2AndCtrlNStartANewGameAfterAsking) {
     }
 }
 
+TEST_F(CommandKeys, CtrlQClosesTheProgramWithTheGameSaved) {
+    Run({PopThePairByKeys, [] { Keys({VK_CONTROL}, 'Q'); }});
+    EXPECT_FALSE(IsWindow(mainWnd));
+    ResetRuntimeState();
+    LoadState();
+    EXPECT_EQ(CurrentScore(), 2) << "the pop is in the state file";
+}
+
 TEST_F(CommandKeys, NoCommandKeyActsWhileAMenuOrADialogIsOpen) {
     std::u16string dialog;
     Run({[] { player::TapMenuButton(IDM_GAME_MENU); },
