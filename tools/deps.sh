@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for a purpose: "play" (build and run the
 # game), "test" (build and run every test), "fuzz" (build and run the fuzz targets) or "bench"
-# (the benchmarks and the start-up script, with the game it is compared with). Uses sudo when
-# not run as root.
+# (the benchmarks and the start-up script, with the game it is compared with) or "package"
+# (build, check and install the Debian package, tools/package_roundtrip.sh). Uses sudo when not
+# run as root.
 set -euo pipefail
 
 play_packages=(g++ make cmake llvm libsdl2-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core)
@@ -10,13 +11,17 @@ test_packages=("${play_packages[@]}" libgtest-dev xvfb xdotool imagemagick clang
 
 fuzz_packages=("${play_packages[@]}" clang libclang-rt-14-dev)
 bench_packages=("${play_packages[@]}" libbenchmark-dev xvfb sgt-puzzles)
+# The package's build dependencies are play's (debian/control); its autopkgtest's are the display tools.
+package_packages=("${play_packages[@]}" dpkg-dev debhelper fakeroot lintian autopkgtest appstream man-db
+                  xvfb xauth xdotool python3)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   fuzz) wanted=("${fuzz_packages[@]}") ;;
   bench) wanted=("${bench_packages[@]}") ;;
-  *) echo "usage: $0 play|test|fuzz|bench" >&2; exit 2 ;;
+  package) wanted=("${package_packages[@]}") ;;
+  *) echo "usage: $0 play|test|fuzz|bench|package" >&2; exit 2 ;;
 esac
 
 missing=()
