@@ -2,6 +2,8 @@
 // board, and in the continuous styles the preview of the next feed column at the bottom.
 #include "presentation/board_screen.h"
 
+#include <algorithm>
+
 #include "engine/game_state.h"
 #include "presentation/board_cursor.h"
 #include "presentation/bubble_set.h"
@@ -21,6 +23,7 @@ constexpr int kFeedLineAbove = 20;
 constexpr int kFeedBoxHeight = 17;  // the minis' box, below the feed line
 constexpr int kMiniSize = 14;
 constexpr int kLabelPoints = 9;
+constexpr int kScoreGap = 6;  // at least this much room between the score's label and the score
 constexpr LONG kStyleNameWeight = 600;
 constexpr int kCommandBarId = 40;
 constexpr int kLowColorBits = 8;
@@ -111,14 +114,19 @@ void DrawScoreHeader(HWND window, HDC surface) {
     WCHAR label[32];
     LoadStringW(hInstance, IDS_SCORE, label, 32);
     TextAt(surface, x, y, label);
+    // The score stands 46 pixels after the label's start, or further where a longer label (the
+    // English one) would leave no room between them.
+    SIZE extent{};
+    GetTextExtentExPointW(surface, label, static_cast<int>(wcslen(label)), 0, nullptr, nullptr, &extent);
+    const int scoreX = x + std::max<int>(46, extent.cx + kScoreGap);
     SelectObject(surface, previous);
     DeleteObject(font);
     SetTextColor(surface, kBlack);
 
     WCHAR score[32];
     StringCchPrintfW(score, 32, u"%ld", CurrentScore());
-    ClearBox(surface, x + 46, y, client.left + 105, y + 15);
-    TextAt(surface, x + 46, y, score);
+    ClearBox(surface, scoreX, y, client.left + 105, y + 15);
+    TextAt(surface, scoreX, y, score);
 }
 
 void DrawStyleName(HWND window, HDC surface) {

@@ -98,6 +98,32 @@ TEST_F(BoardScreen, TheScoreBoxIsClearedAndTheScoreWritten) {
     EXPECT_TRUE(HasInk(Area(window, 20, 3, 60, 18), kRed)) << "the label";
 }
 
+// The English label is wider than the Chinese one: the score moves right rather than touch it.
+TEST_F(BoardScreen, TheScoreNeverTouchesItsLabel) {
+    for (LANGID language : {MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}) {
+        headless::SetLanguage(language);
+        Fill(kWhite);
+        CurrentScore() = 8;
+        DrawScoreHeader(window, dc);
+        // The columns with ink, left to right; the widest run of blank ones is between the two.
+        std::vector<int> inked;
+        for (int x = 20; x < 105; ++x)
+            if (HasInk(Area(window, x, 3, x + 1, 18), kWhite)) inked.push_back(x);
+        int lastLabelInk = 0, firstScoreInk = 0;
+        for (size_t i = 1; i < inked.size(); ++i) {
+            if (inked[i] - inked[i - 1] > firstScoreInk - lastLabelInk) {
+                lastLabelInk = inked[i - 1];
+                firstScoreInk = inked[i];
+            }
+        }
+        ASSERT_GT(firstScoreInk, 0) << language;
+        EXPECT_GE(firstScoreInk - lastLabelInk - 1, 5) << language;
+        if (PRIMARYLANGID(language) == LANG_CHINESE) {
+            EXPECT_GE(firstScoreInk, 66) << "in Chinese it stands where it always did";
+        }
+    }
+}
+
 TEST_F(BoardScreen, TheFeedPreviewShowsTheNextColumnCentredAndPacked) {
     options.gameStyle = Continuous;
     NewGame(window);
