@@ -10,12 +10,18 @@
 #include "device/platform.h"
 #include "device/src/res_format.h"
 #include "resources/resource.h"
+#include "tests/support/device_fixture.h"
 
 namespace {
 
+// The program's resources as a fresh device finds them, in its own language whatever the test
+// before this one chose.
+using ProgramStrings = DeviceTest;
+using ProgramResources = DeviceTest;
+
 // ----- the program's strings -----
 
-TEST(ProgramStrings, EveryStringOfTheTable) {
+TEST_F(ProgramStrings, EveryStringOfTheTable) {
     const struct {
         UINT id;
         std::u16string text;
@@ -47,7 +53,7 @@ TEST(ProgramStrings, EveryStringOfTheTable) {
     EXPECT_EQ(std::u16string(buffer), u"游戏");
 }
 
-TEST(ProgramStrings, CutToTheBuffer) {
+TEST_F(ProgramStrings, CutToTheBuffer) {
     WCHAR buffer[6];
     std::fill(std::begin(buffer), std::end(buffer), u'*');
     EXPECT_EQ(LoadStringW(nullptr, IDS_NEW_GAME_QUESTION, buffer, 3), 2);
@@ -58,7 +64,7 @@ TEST(ProgramStrings, CutToTheBuffer) {
     EXPECT_EQ(buffer[0], 0);
 }
 
-TEST(ProgramStrings, PointerToTheText) {
+TEST_F(ProgramStrings, PointerToTheText) {
     const WCHAR* text = nullptr;
     ASSERT_EQ(LoadStringW(nullptr, IDS_STYLE_BIG_SHIFT, reinterpret_cast<LPWSTR>(&text), 0), 3);
     ASSERT_NE(text, nullptr);
@@ -67,7 +73,7 @@ TEST(ProgramStrings, PointerToTheText) {
     EXPECT_EQ(text[3], 2);
 }
 
-TEST(ProgramStrings, MissingStrings) {
+TEST_F(ProgramStrings, MissingStrings) {
     // The ids after the Game label, the new-game caption and the grey set's name sit in tables
     // that exist, 0 and 5000 in none; 0x100000 above the Game label would find it if its table
     // number were cut to 16 bits.
@@ -93,7 +99,7 @@ std::u16string Number(unsigned n) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-TEST(ProgramResources, MenuBarData) {
+TEST_F(ProgramResources, MenuBarData) {
     HMODULE program = GetModuleHandleW(nullptr);
     ASSERT_NE(program, nullptr);
     HRSRC resource = FindResourceW(program, MAKEINTRESOURCEW(IDR_MENU_BAR), RT_RCDATA);
@@ -156,7 +162,7 @@ struct MenuReader {
     }
 };
 
-TEST(ProgramResources, MainMenu) {
+TEST_F(ProgramResources, MainMenu) {
     HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MAIN_MENU), RT_MENU);
     ASSERT_NE(resource, nullptr);
     const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, resource)));
@@ -170,7 +176,7 @@ TEST(ProgramResources, MainMenu) {
     EXPECT_EQ(menu.at, menu.size);
 }
 
-TEST(ProgramResources, AbsentResourcesAndForeignHandles) {
+TEST_F(ProgramResources, AbsentResourcesAndForeignHandles) {
     EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MENU_BAR + 1), RT_RCDATA), nullptr);
     EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_MENU_BAR), RT_BITMAP), nullptr);
     EXPECT_EQ(FindResourceW(nullptr, WAV_POP, RT_RCDATA), nullptr);
