@@ -23,12 +23,7 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         commands.clear();
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = CommandProc;
-        windowClass.lpszClassName = u"Commands";
-        RegisterClassW(&windowClass);
-        main = CreateWindowExW(0, u"Commands", u"Globbolino", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        main = MakeMainWindow(CommandProc, u"Commands");
         table = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACCELERATORS));
         ASSERT_NE(table, nullptr);
     }

@@ -59,13 +59,7 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         commands.clear();
-        WNDCLASSW ownerClass{};
-        ownerClass.lpfnWndProc = DefWindowProcW;
-        ownerClass.lpszClassName = u"Owner";
-        RegisterClassW(&ownerClass);
-        owner = CreateWindowExW(0, u"Owner", u"Globbolino", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-        headless::RunUntilIdle();
+        owner = MakeMainWindow(DefWindowProcW, u"Owner");
         // A text that is no tab stop, then a check box, a button and a drop-down list that are.
         form.Item(SS_LEFT, 10, 5, 60, 10, kStaticId, kStatic, u"Options")
             .Item(BS_AUTOCHECKBOX | WS_TABSTOP, 10, 20, 80, 12, kCheckId, kButton, u"Sound")

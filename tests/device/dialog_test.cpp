@@ -64,14 +64,7 @@ protected:
         seen.clear();
         handler = nullptr;
         ownerPaints.clear();
-        WNDCLASSW ownerClass{};
-        ownerClass.lpfnWndProc = OwnerProc;
-        ownerClass.hbrBackground = CreateSolidBrush(RGB(90, 140, 90));
-        ownerClass.lpszClassName = u"Owner";
-        RegisterClassW(&ownerClass);
-        owner = CreateWindowExW(0, u"Owner", u"Globbolino", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-        headless::RunUntilIdle();
+        owner = MakeMainWindow(OwnerProc, u"Owner", CreateSolidBrush(RGB(90, 140, 90)));
         ownerPaints.clear();
     }
 

@@ -42,13 +42,7 @@ protected:
         DeviceTest::SetUp();
         heard.clear();
         controlAtKey.clear();
-        WNDCLASSW keyClass{};
-        keyClass.lpfnWndProc = KeyProc;
-        keyClass.lpszClassName = u"Keys";
-        RegisterClassW(&keyClass);
-        main = CreateWindowExW(0, u"Keys", u"Globbolino", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-        headless::RunUntilIdle();
+        main = MakeMainWindow(KeyProc, u"Keys");
     }
 
     HWND main = nullptr;

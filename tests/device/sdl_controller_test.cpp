@@ -31,13 +31,7 @@ protected:
         DeviceTest::SetUp();
         heard.clear();
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        WNDCLASSW keyClass{};
-        keyClass.lpfnWndProc = KeyProc;
-        keyClass.lpszClassName = u"Keys";
-        RegisterClassW(&keyClass);
-        CreateWindowExW(0, u"Keys", u"Globbolino", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-        headless::RunUntilIdle();
+        MakeMainWindow(KeyProc, u"Keys");
         device::StartControllers();
     }
 

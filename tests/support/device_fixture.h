@@ -32,6 +32,20 @@ protected:
         std::filesystem::remove(ProcessFolder(), ignored);  // once it is empty
     }
 
+    // A visible top-level window of a class of its own with that procedure (and background),
+    // shown and painted: the program's main window as a test needs it.
+    static HWND MakeMainWindow(WNDPROC procedure, LPCWSTR className, HBRUSH background = nullptr) {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = procedure;
+        windowClass.hbrBackground = background;
+        windowClass.lpszClassName = className;
+        RegisterClassW(&windowClass);
+        const HWND window = CreateWindowExW(0, className, u"Globbolino", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        headless::RunUntilIdle();
+        return window;
+    }
+
     static std::filesystem::path ProcessFolder() {
         return std::filesystem::path(testing::TempDir()) / "globbolino-tests" / std::to_string(getpid());
     }
