@@ -9,6 +9,7 @@
 #include <string>
 
 #include "device/src/internal.h"
+#include "device/src/sdl_controller.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ int main() {
     if (const std::optional<std::string> why = StartDesktop()) return NoDisplay(why->c_str());
     WCHAR noArguments[] = u"";
     const int code = WinMain(GetModuleHandleW(nullptr), nullptr, noArguments, SW_SHOW);
+    // The controllers' watch wakes SDL's event loop from its own thread: it ends before SDL does.
+    device::StopControllers();
     SDL_Quit();
     return code;
 }
