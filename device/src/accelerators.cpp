@@ -21,8 +21,10 @@ struct AcceleratorEntry {
 
 struct AcceleratorsState {
     std::map<uintptr_t, std::vector<AcceleratorEntry>> tables;
-    uintptr_t nextHandle = 0x0A000000;
 };
+
+// Counts for the whole process, so a handle kept from an earlier device never names a new table.
+uintptr_t nextHandle = 0x0A000000;
 
 AcceleratorsState& State() {
     static AcceleratorsState state;
@@ -59,7 +61,7 @@ HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {
         entries.push_back({flags, device::U16(data + at + 2), device::U16(data + at + 4)});
         if (flags & device::kLastEntry) break;
     }
-    const uintptr_t key = State().nextHandle += 4;
+    const uintptr_t key = device::nextHandle += 4;
     State().tables[key] = std::move(entries);
     return reinterpret_cast<HACCEL>(key);
 }
