@@ -34,9 +34,8 @@ std::shared_ptr<InputWatch> InputWatch::Start(const std::filesystem::path& folde
         notices = -1;
     }
     std::shared_ptr<InputWatch> watch(new InputWatch(bell, notices, std::move(wake)));
-    StartSilentThread([watch] { watch->Run(); });
-    // The thread holds the watch while it runs; without a thread the watch is only ours.
-    if (watch.use_count() < 2) return nullptr;
+    // The thread holds the watch while it runs.
+    if (!StartSilentThread([watch] { watch->Run(); })) return nullptr;
     return watch;
 }
 

@@ -302,8 +302,9 @@ void CloseQuietHostAudio();
 // ----- process.cpp: the programs of the device, the help viewer -----
 
 // Runs `work` on a detached thread that takes no signals: SIGTERM and SIGINT must reach the
-// program's thread, whose wait they end. Without a thread to be had, nothing is done.
-void StartSilentThread(std::function<void()> work);
+// program's thread, whose wait they end. Without a thread to be had, nothing is done and the
+// answer is false.
+bool StartSilentThread(std::function<void()> work);
 
 // Whether a program of that name is on the device: the help viewer is the only one.
 bool IsDeviceProgram(const std::u16string& image);

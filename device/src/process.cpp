@@ -116,16 +116,18 @@ bool OpenInBrowser(const std::string& url) {
 
 }  // namespace
 
-void StartSilentThread(std::function<void()> work) {
+bool StartSilentThread(std::function<void()> work) {
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
+    bool started = true;
     try {
         std::thread(std::move(work)).detach();
     } catch (const std::system_error&) {
-        // No thread to be had: the work is not done.
+        started = false;  // no thread to be had: the work is not done
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return started;
 }
 
 bool OpenHelp(const std::u16string& topic) {
