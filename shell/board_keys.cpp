@@ -30,11 +30,8 @@ LRESULT OnAction(HWND window, LPARAM flags) {
     if (flags & kWasDown) return 0;
     if (!boardCursor.shown) return Step(window, 0, 0);
     const Cell& cell = CellAt(boardCursor.column, boardCursor.row);
-    HandleBoardTap(window, cell.x + gameState.cellSize / 2, cell.y + gameState.cellSize / 2);
-    HDC surface = GetDC(window);
-    SettleBoardCursor(surface);
-    ReleaseDC(window, surface);
-    return 0;
+    // The tap settles the cursor itself, as it does after every change of the board.
+    return HandleBoardTap(window, cell.x + gameState.cellSize / 2, cell.y + gameState.cellSize / 2);
 }
 
 LRESULT OnBack(HWND window, LPARAM) {
