@@ -266,9 +266,10 @@ void ShowFocus(Modal& modal) {
 }
 
 // The keys dialogs and message boxes share: those of a list a key opened before this one was
-// handled, moving the focus, and what the focused control does with a key. False for Return
-// and Escape, which each answers in its own way.
-bool FocusKey(Modal& modal, UINT vk, LPARAM flags, bool arrowsMoveFocus) {
+// handled, moving the focus (Tab and Shift+Tab, and Right and Left, so that a direction pad
+// alone walks a dialog), and what the focused control does with a key. False for Return and
+// Escape, which each answers in its own way.
+bool FocusKey(Modal& modal, UINT vk, LPARAM flags) {
     if (const std::optional<ListKey> key = ListKeyOf(vk); key && DialogKey(*key)) return true;
     if (ListIsOpen()) return true;
     switch (vk) {
@@ -282,11 +283,8 @@ bool FocusKey(Modal& modal, UINT vk, LPARAM flags, bool arrowsMoveFocus) {
     case VK_LEFT:
     case VK_RIGHT:
         ShowFocus(modal);
-        if (arrowsMoveFocus) {
-            MoveFocus(modal, vk == VK_LEFT ? -1 : 1);
-            return true;
-        }
-        break;
+        MoveFocus(modal, vk == VK_LEFT ? -1 : 1);
+        return true;
     case VK_SPACE:
     case VK_UP:
     case VK_DOWN:
@@ -356,7 +354,7 @@ LRESULT DialogDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
         // Return does what the navigation bar's "ok" does; Escape is the dialog's cancel.
         Dialog* dialog = Find(State().dialogs, window);
-        if (dialog && !FocusKey(*dialog, static_cast<UINT>(wParam), lParam, false) && !IsRepeat(lParam))
+        if (dialog && !FocusKey(*dialog, static_cast<UINT>(wParam), lParam) && !IsRepeat(lParam))
             PostMessageW(window, WM_COMMAND, MAKEWPARAM(wParam == VK_RETURN ? IDOK : IDCANCEL, BN_CLICKED), 0);
         return 0;
     }
@@ -567,7 +565,7 @@ LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_KEYDOWN:
         // Return answers with the focused button; Escape as closing the box does.
-        if (box && !FocusKey(*box, static_cast<UINT>(wParam), lParam, true) && !IsRepeat(lParam)) {
+        if (box && !FocusKey(*box, static_cast<UINT>(wParam), lParam) && !IsRepeat(lParam)) {
             if (wParam == VK_ESCAPE) EndModal(*box, box->quietAnswer);
             else if (box->focus >= 0) EndModal(*box, box->buttons[box->focus]);
         }

@@ -94,7 +94,9 @@ TEST_F(DialogKeysTest, TheKeysWalkTheTabStopsAndWorkTheFocusedControl) {
         {"tab wraps round past the text", {VK_TAB, VK_TAB, VK_TAB, VK_SPACE, VK_RETURN}, {Clicked(kCheckId), ok}, 110},
         {"space twice ticks and clears", {VK_SPACE, VK_SPACE, VK_RETURN}, {Clicked(kCheckId), Clicked(kCheckId), ok}, 100},
         {"space on the button does not tick the box", {VK_TAB, VK_SPACE, kBackTab, VK_RETURN}, {Clicked(kButtonId), ok}, 100},
-        {"other keys do nothing", {'A', VK_LEFT, VK_F1, VK_RETURN}, {ok}, 100},
+        {"right passes the focus on as tab does", {VK_RIGHT, VK_SPACE, VK_RETURN}, {Clicked(kButtonId), ok}, 100},
+        {"left passes it back, round past the start", {VK_LEFT, VK_DOWN, VK_RETURN}, {listChanged, ok}, 101},
+        {"other keys do nothing", {'A', VK_F1, VK_RETURN}, {ok}, 100},
         {"keys handled after space opened the list are the list's",
          {VK_TAB, VK_TAB, VK_SPACE, VK_DOWN, VK_DOWN, VK_RETURN, VK_RETURN}, {listChanged, ok}, 102},
     };
