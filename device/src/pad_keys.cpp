@@ -15,6 +15,7 @@ UINT KeyOf(PadButton button) {
     case PadButton::Right: return VK_RIGHT;
     case PadButton::A: return VK_RETURN;
     case PadButton::B: return VK_ESCAPE;
+    case PadButton::X: return VK_SPACE;  // a dialog's focused button or check box
     case PadButton::Start: return VK_F10;
     }
     return 0;

@@ -1,6 +1,6 @@
 // A game controller's buttons and left stick as the device's keys, the way a keyboard gives
 // them: the D-pad and the stick are the direction pad, A the action button, B the back key,
-// Start the menu key (F10); the other buttons give nothing. Every key down gets its key up, and
+// X Space (a dialog's focused button), Start the menu key (F10); the other buttons give nothing. Every key down gets its key up, and
 // a direction held repeats, first after kRepeatDelay, then every kRepeatInterval, each repeat
 // marked as one. Only the direction pressed last repeats, as only the key pressed last does on
 // a keyboard.
@@ -25,7 +25,7 @@
 namespace device {
 
 // The controls of a controller that give keys.
-enum class PadButton { Up, Down, Left, Right, A, B, Start };
+enum class PadButton { Up, Down, Left, Right, A, B, X, Start };
 
 struct PadKey {
     UINT vk;

@@ -99,6 +99,7 @@ std::optional<PadButton> ButtonOf(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::Right;
     case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
     case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
     case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
     default: return std::nullopt;
     }

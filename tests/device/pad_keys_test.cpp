@@ -32,7 +32,7 @@ TEST(PadKeys, ButtonsGiveTheKeysOfTheKeyboard) {
         UINT vk;
     } cases[] = {
         {PadButton::Up, VK_UP},         {PadButton::Down, VK_DOWN}, {PadButton::Left, VK_LEFT},
-        {PadButton::Right, VK_RIGHT},   {PadButton::A, VK_RETURN},  {PadButton::B, VK_ESCAPE},
+        {PadButton::Right, VK_RIGHT},   {PadButton::A, VK_RETURN},  {PadButton::B, VK_ESCAPE},  {PadButton::X, VK_SPACE},
         {PadButton::Start, VK_F10},
     };
     for (const auto& c : cases) {
