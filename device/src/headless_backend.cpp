@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <set>
 
 #include "device/headless.h"
 #include "device/src/internal.h"
@@ -17,7 +16,6 @@ public:
     void Sleep(uint32_t milliseconds) override { now += milliseconds; }
     void Drew() override { ++pacedDraws; }
 
-    std::set<UINT> heldKeys;  // the keys down, whose next press is a repeat
 
     // Whatever the locale of the machine the tests run on, the device speaks as the handheld
     // did until a test sets another language.
@@ -93,11 +91,8 @@ uint64_t PacedDraws() { return device::Headless().pacedDraws; }
 void Tap(int x, int y) { device::InputTap(x, y); }
 
 void Key(UINT vk, bool down) {
-    std::set<UINT>& held = device::Headless().heldKeys;
-    const bool repeat = down && held.count(vk);
-    if (down) held.insert(vk);
-    else held.erase(vk);
-    device::InputDeviceKey(vk, down, repeat);
+    // A key pressed again while it is held is the host's repeat.
+    device::InputDeviceKey(vk, down, down && device::KeyIsHeld(vk));
 }
 
 void RunUntilIdle() {

@@ -76,6 +76,7 @@ void NoteInputTaken(const MSG& msg) {
     if (msg.message == WM_KEYUP) State().keysDownAtMessage.erase(static_cast<UINT>(msg.wParam));
 }
 
+bool KeyIsHeld(UINT vk) { return State().keysDown.count(vk) != 0; }
 
 std::optional<ListKey> ListKeyOf(UINT vk) {
     switch (vk) {

@@ -128,6 +128,8 @@ std::optional<ListKey> ListKeyOf(UINT vk);
 void InputDeviceKey(UINT vk, bool down, bool repeat);
 // (input.cpp) Forgets the keys that were down.
 void ResetInput();
+// (input.cpp) Whether the key went down and has not been let go yet, as the keys were sent.
+bool KeyIsHeld(UINT vk);
 // (input.cpp) The loop took a message from the input queue: a key message tells GetKeyState
 // which keys were down when it was sent, so a quick Ctrl+Z, the Control key let go before the
 // loop came to the Z, is still Ctrl+Z.
