@@ -888,9 +888,9 @@ typedef struct HACCEL__* HACCEL;
 
 // A table of the program's resources; null without one of that name.
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name);
-// A WM_KEYDOWN whose key, with exactly the modifiers down that an entry names (as they were when
-// the key went down), matches an entry becomes WM_COMMAND to the window, the entry's command in the low word and 1 in the high word
-// of wParam, sent at once. Returns 1 then, 0 for any other message and while a pop-up menu is
+// A WM_KEYDOWN whose key, with exactly the modifiers down that an entry names (GetKeyState: as
+// they were when the key went down), matches an entry becomes WM_COMMAND to the window, the
+// entry's command in the low word and 1 in the high word of wParam, sent at once. Returns 1 then, 0 for any other message and while a pop-up menu is
 // open, whose keys are its own.
 int TranslateAcceleratorW(HWND window, HACCEL table, const MSG* msg);
 BOOL DestroyAcceleratorTable(HACCEL table);

@@ -1,9 +1,9 @@
 // A game controller's buttons and left stick as the device's keys, the way a keyboard gives
 // them: the D-pad and the stick are the direction pad, A the action button, B the back key,
-// X Space (a dialog's focused button), Start the menu key (F10); the other buttons give nothing. Every key down gets its key up, and
-// a direction held repeats, first after kRepeatDelay, then every kRepeatInterval, each repeat
-// marked as one. Only the direction pressed last repeats, as only the key pressed last does on
-// a keyboard.
+// X Space (a dialog's focused button), Start the menu key (F10); the other buttons give
+// nothing. Every key down gets its key up, and a direction held repeats, first after
+// kRepeatDelay, then every kRepeatInterval, each repeat marked as one. Only the direction
+// pressed last repeats, as only the key pressed last does on a keyboard.
 //
 // The stick gives one direction at a time, the one it leans furthest along: it presses once it
 // leans kStickPress of the way out and lets go once it is back inside kStickRelease, so a stick

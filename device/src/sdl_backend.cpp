@@ -23,8 +23,8 @@
 // (sdl_controller.cpp);
 // closing the window (or SIGTERM/SIGINT, which SDL turns into a quit request) closes the
 // desktop. While the program is busy (sleeping or drawing) taps and key presses are dropped, as
-// the game ignores input while it pauses (a key let go still goes up); a close request is kept and delivered as soon as the
-// program's loop waits again.
+// the game ignores input while it pauses (a key let go still goes up); a close request is kept
+// and delivered as soon as the program's loop waits again.
 //
 // Sounds play on the host's audio output (sdl_audio.cpp), the device's programs start on the
 // host (process.cpp: the help viewer opens the browser), and a later copy of the program brings
