@@ -214,3 +214,21 @@ TEST(SplitPaths, GiveFolderNameAndShortExtension) {
         EXPECT_EQ(std::u16string(parts.extension), c.extension);
     }
 }
+
+TEST_F(OptionsDialog, EachOfSixtySetsInTheFolderCanBeChosenAndIsStored) {
+    for (int i = 0; i < 60; ++i) PutBitmap("set" + std::to_string(100 + i) + ".bmp", 100, 74);
+    // The list opens on the built-in colour set; the folder's sets follow the two built-in ones.
+    for (int steps : {2 + 29, 2 + 59}) {
+        headless::WhenIdle([] { player::TapControl(GetActiveWindow(), IDC_BUBBLE_SET); });
+        headless::WhenIdle([steps] {
+            for (int i = 0; i < steps; ++i) headless::Key(VK_DOWN);
+            headless::Key(VK_RETURN);
+        });
+        headless::WhenIdle([] { player::TapOk(); });
+        options.bubbleSetIndex = 0;
+        ShowOptionsDialog(window, IDM_OPTIONS, nullptr, 0);
+        EXPECT_EQ(options.bubbleSetIndex, steps);
+        const std::string name = "\\My Documents\\set" + std::to_string(100 + steps - 2) + ".bmp";
+        EXPECT_EQ(std::u16string(options.customSetPath), std::u16string(name.begin(), name.end()));
+    }
+}
