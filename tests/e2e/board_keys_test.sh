@@ -26,14 +26,9 @@ wait_for_score() {
 # The first cell, column by column, with a neighbour of its colour below or to its right, as
 # "COLUMN ROW", then the grid's columns and rows.
 first_move() {
-    od -An -v -t d4 -N 9688 "$state" | tr -s ' ' '\n' | grep -v '^$' | awk '
-        { w[NR - 1] = $1 }
+    cells | awk '
+        { color[$1, $2] = $3; columns = $1 + 1; if ($2 >= rows) rows = $2 + 1 }
         END {
-            columns = w[2420]; rows = w[2421]
-            for (c = 0; c < columns; c++) for (r = 0; r < rows; r++) {
-                i = (c * 22 + r) * 5
-                color[c, r] = w[i + 3] ? w[i] : -1
-            }
             for (c = 0; c < columns; c++) for (r = 0; r < rows; r++) {
                 if (color[c, r] < 0) continue
                 if ((r + 1 < rows && color[c, r + 1] == color[c, r]) || (c + 1 < columns && color[c + 1, r] == color[c, r])) {

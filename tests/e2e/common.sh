@@ -83,6 +83,20 @@ start_played_device() {
 score() { od -An -t u4 -j "$score_offset" -N 4 "$state" | tr -d ' '; }
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
+# The saved board, a line a cell of the grid column by column: "COLUMN ROW COLOUR LEFT TOP",
+# the colour -1 where no bubble is. The file holds 22 x 22 cells column by column, each five
+# 32-bit words (colour, left, top, present, selected), then the grid's columns and rows.
+cells() {
+    od -An -v -t d4 -N 9688 "$state" | tr -s ' ' '\n' | grep -v '^$' | awk '
+        { w[NR - 1] = $1 }
+        END {
+            for (c = 0; c < w[2420]; c++) for (r = 0; r < w[2421]; r++) {
+                i = (c * 22 + r) * 5
+                print c, r, (w[i + 3] ? w[i] : -1), w[i + 1], w[i + 2]
+            }
+        }'
+}
+
 find_window() {
     timeout 10 xdotool search --sync --onlyvisible --name '^Globbolino$' 2>/dev/null | head -n1
 }

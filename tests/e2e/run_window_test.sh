@@ -39,20 +39,13 @@ wait_for_exit() {
     fi
 }
 
-# The board as the state file holds it: 22 x 22 cells column by column, each five 32-bit words
-# (colour, left, top, present, selected), then the grid's columns and rows. Prints for one cell
-# of each kind, as "KIND LEFT TOP GROUP-SIZE": a bubble with no neighbour of its colour
-# ("single") and one that has one ("group"), each the last of its kind column by column, far
-# from the top left corner, so that taps placed at the wrong zoom miss them.
+# One cell of each kind on the saved board, as "KIND LEFT TOP GROUP-SIZE": a bubble with no
+# neighbour of its colour ("single") and one that has one ("group"), each the last of its kind
+# column by column, far from the top left corner, so that taps placed at the wrong zoom miss them.
 board_cells() {
-    od -An -v -t d4 -N 9688 "$state" | tr -s ' ' '\n' | grep -v '^$' | awk '
-        { w[NR - 1] = $1 }
+    cells | awk '
+        { color[$1, $2] = $3; left[$1, $2] = $4; top[$1, $2] = $5; columns = $1 + 1; if ($2 >= rows) rows = $2 + 1 }
         END {
-            columns = w[2420]; rows = w[2421]
-            for (c = 0; c < columns; c++) for (r = 0; r < rows; r++) {
-                i = (c * 22 + r) * 5
-                color[c, r] = w[i + 3] ? w[i] : -1; left[c, r] = w[i + 1]; top[c, r] = w[i + 2]
-            }
             for (c = 0; c < columns; c++) for (r = 0; r < rows; r++) {
                 if (color[c, r] < 0) continue
                 n = size(c, r)
