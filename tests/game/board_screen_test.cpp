@@ -171,7 +171,7 @@ TEST_F(BoardScreen, TheFirstPaintOnlyLooksAtTheDisplay) {
     struct Case {
         const char* colors;
         int32_t bubbleSet;
-    } cases[] = {{"16", 2}, {"4", 1}};
+    } cases[] = {{"16", 2}, {"8", 2}, {"4", 1}};
     for (const Case& c : cases) {
         setenv("GLOBBOLINO_COLORS", c.colors, 1);
         SetUp();

@@ -1,4 +1,5 @@
 // Cells, pop frames and minis drawn from the bubble set.
+#include <algorithm>
 #include <fstream>
 
 #include "resources/resource.h"
@@ -47,8 +48,10 @@ TEST_F(BubbleSet, APopShowsTheSmallFrameUpToNineAndTheLargeOneFromTen) {
         {{"AAAAAAAAAA"}, 40, "resource wav_woopop"},  // 10
     };
     for (const Case& c : cases) {
+        ClearSelection();  // the count of the last case's group goes with it
         LayBoard(c.rows);
         SelectAt(0, 0);
+        ASSERT_EQ(selectedCount, static_cast<int>(std::count(c.rows[0].begin(), c.rows[0].end(), 'A')));
         PrepareBubbleSet();
         const uint64_t before = headless::Now();
         AnimatePop(dc, 0);

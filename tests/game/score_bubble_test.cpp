@@ -148,7 +148,7 @@ TEST_F(ScoreBubble, ItIsFilledByTheGroupsColourOrWhiteOnFewColours) {
     const COLORREF fills[] = {RGB(175, 175, 255), RGB(255, 175, 255), RGB(175, 255, 175), RGB(255, 175, 175),
                               RGB(255, 255, 175)};
     for (int color = 0; color < kColorCount; ++color) {
-        for (int32_t bits : {16, 4}) {
+        for (int32_t bits : {16, 8, 4}) {
             displayBpp = bits;
             LayBoard({"......", "......", "....XX"});
             CellAt(4, 2).color = CellAt(5, 2).color = color;
