@@ -55,6 +55,11 @@ void AdvanceClock(uint32_t milliseconds);
 // loop and the program.
 void WhenIdle(std::function<void()> action);
 
+// Something for the next time the program sleeps (the pause that shows a pop's frames, say):
+// it runs at the start of the sleep, before virtual time moves on, so it sees the screen as
+// the player sees it then. Actions queued run one per sleep, in order.
+void WhenSleeping(std::function<void()> action);
+
 // What the sound service played since Start, a line per sound: "resource NAME",
 // "file DEVICE-PATH" or "default".
 const std::vector<std::string>& SoundsPlayed();

@@ -13,7 +13,14 @@ namespace {
 class HeadlessBackend final : public Backend {
 public:
     uint64_t Now() override { return now; }
-    void Sleep(uint32_t milliseconds) override { now += milliseconds; }
+    void Sleep(uint32_t milliseconds) override {
+        if (!sleepActions.empty()) {
+            const std::function<void()> action = std::move(sleepActions.front());
+            sleepActions.pop_front();
+            action();
+        }
+        now += milliseconds;
+    }
     void Drew() override { ++pacedDraws; }
 
 
@@ -58,6 +65,7 @@ public:
     uint64_t now = 0;
     uint64_t pacedDraws = 0;
     std::deque<std::function<void()>> idleActions;
+    std::deque<std::function<void()>> sleepActions;
     std::vector<std::string> drawing;
     std::vector<std::string> sounds;
     std::vector<std::u16string> programs;
@@ -114,6 +122,8 @@ void AdvanceClock(uint32_t milliseconds) {
 }
 
 void WhenIdle(std::function<void()> action) { device::Headless().idleActions.push_back(std::move(action)); }
+
+void WhenSleeping(std::function<void()> action) { device::Headless().sleepActions.push_back(std::move(action)); }
 
 const std::vector<std::string>& SoundsPlayed() { return device::Headless().sounds; }
 

@@ -413,6 +413,15 @@ TEST_F(Clock, SleepAdvancesTheDeviceClock) {
     EXPECT_EQ(GetTickCount(), 1250u);
 }
 
+TEST_F(Clock, EachSleepRunsTheNextSleepActionBeforeTimeMovesOn) {
+    std::vector<uint64_t> seen;
+    headless::WhenSleeping([&seen] { seen.push_back(headless::Now()); });
+    headless::WhenSleeping([&seen] { seen.push_back(headless::Now() + 1); });
+    for (int i = 0; i < 3; ++i) Sleep(100);
+    EXPECT_EQ(seen, (std::vector<uint64_t>{0, 101}));
+    EXPECT_EQ(headless::Now(), 300u);
+}
+
 TEST_F(Clock, LocalTimeIsACalendarDate) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
