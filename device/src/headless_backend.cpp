@@ -14,11 +14,7 @@ class HeadlessBackend final : public Backend {
 public:
     uint64_t Now() override { return now; }
     void Sleep(uint32_t milliseconds) override {
-        if (!sleepActions.empty()) {
-            const std::function<void()> action = std::move(sleepActions.front());
-            sleepActions.pop_front();
-            action();
-        }
+        RunFirst(sleepActions);
         now += milliseconds;
     }
     void Drew() override { ++pacedDraws; }
@@ -43,12 +39,7 @@ public:
     // A loop with nothing to do: the test's next idle action acts, or virtual time runs on to
     // the next timer; with neither, the desktop window is closed, which ends every loop.
     void Wait(std::optional<uint64_t> deadline) override {
-        if (!idleActions.empty()) {
-            const std::function<void()> action = std::move(idleActions.front());
-            idleActions.pop_front();
-            action();
-            return;
-        }
+        if (RunFirst(idleActions)) return;
         if (deadline) {
             now = std::max(now, *deadline);
             return;
@@ -58,6 +49,15 @@ public:
             std::abort();
         }
         CloseDesktop();
+    }
+
+    // Takes the first action queued and runs it; false with none queued.
+    static bool RunFirst(std::deque<std::function<void()>>& actions) {
+        if (actions.empty()) return false;
+        const std::function<void()> action = std::move(actions.front());
+        actions.pop_front();
+        action();
+        return true;
     }
 
     static constexpr size_t kSoundsKept = 256;
