@@ -98,9 +98,9 @@ uint64_t PacedDraws() { return device::Headless().pacedDraws; }
 
 void Tap(int x, int y) { device::InputTap(x, y); }
 
-void Key(UINT vk, bool down) {
+void Key(UINT vk, bool down, int hostKey) {
     // A key pressed again while it is held is the host's repeat.
-    device::InputDeviceKey(vk, down, down && device::KeyIsHeld(vk));
+    device::InputDeviceKey(vk, down, down && device::KeyIsHeld(vk, hostKey), hostKey);
 }
 
 void RunUntilIdle() {

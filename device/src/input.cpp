@@ -4,6 +4,11 @@
 // an open drop-down list, then to the menus (F10, or any key while a pop-up menu is open), else
 // to the active window. Which keys are down is told as the platform tells it: as of the key
 // message the program is handling, not as the host's keyboard is now.
+//
+// Several host keys may give one device key (left and right Shift, Return and the keypad's
+// Enter, a key and a controller's button): the device key goes down with the first of them and
+// up with the last.
+#include <map>
 #include <set>
 
 #include "device/src/windows.h"
@@ -12,7 +17,7 @@ namespace device {
 namespace {
 
 struct InputState {
-    std::set<UINT> keysDown;           // as the keys were sent
+    std::map<UINT, std::set<int>> holders;  // the keys down as they were sent, and the host keys holding each
     std::set<UINT> takenDown;          // keys whose going down a list or menu took: so does their going up
     std::set<UINT> keysDownAtMessage;  // as of the last key the program took or a list or menu handled
 };
@@ -76,7 +81,10 @@ void NoteInputTaken(const MSG& msg) {
     if (msg.message == WM_KEYUP) State().keysDownAtMessage.erase(static_cast<UINT>(msg.wParam));
 }
 
-bool KeyIsHeld(UINT vk) { return State().keysDown.count(vk) != 0; }
+bool KeyIsHeld(UINT vk, int hostKey) {
+    const auto it = State().holders.find(vk);
+    return it != State().holders.end() && it->second.count(hostKey) != 0;
+}
 
 std::optional<ListKey> ListKeyOf(UINT vk) {
     switch (vk) {
@@ -88,10 +96,15 @@ std::optional<ListKey> ListKeyOf(UINT vk) {
     }
 }
 
-void InputDeviceKey(UINT vk, bool down, bool repeat) {
+void InputDeviceKey(UINT vk, bool down, bool repeat, int hostKey) {
     InputState& state = State();
     if (down) {
-        state.keysDown.insert(vk);
+        const auto held = state.holders.find(vk);
+        if (held != state.holders.end() && !held->second.count(hostKey)) {
+            held->second.insert(hostKey);  // another host key holds it already: this one joins it
+            return;
+        }
+        state.holders[vk].insert(hostKey);
         const std::optional<ListKey> key = ListKeyOf(vk);
         if ((key && DialogKey(*key)) || BarsTakeKey(vk)) {
             state.takenDown.insert(vk);
@@ -101,7 +114,10 @@ void InputDeviceKey(UINT vk, bool down, bool repeat) {
     } else {
         // A key let go that the device never saw go down (pressed while the program was busy,
         // or before its window had the keyboard) has nothing to end.
-        if (!state.keysDown.erase(vk)) return;
+        const auto held = state.holders.find(vk);
+        if (held == state.holders.end() || !held->second.erase(hostKey)) return;
+        if (!held->second.empty()) return;  // another host key still holds it
+        state.holders.erase(held);
         if (state.takenDown.erase(vk)) {
             state.keysDownAtMessage.erase(vk);
             return;

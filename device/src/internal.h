@@ -122,14 +122,19 @@ void InputWheel(int steps);
 enum class ListKey { Up, Down, Choose, Close };
 // (input.cpp) The list key a virtual key stands for, if any.
 std::optional<ListKey> ListKeyOf(UINT vk);
-// (input.cpp) A device key went down (again, when `repeat`) or up: an open drop-down list takes
-// its keys, the menus theirs (bars.cpp), anything else goes to the active window as WM_KEYDOWN
-// or WM_KEYUP. The going up of a key whose going down a list or menu took goes nowhere.
-void InputDeviceKey(UINT vk, bool down, bool repeat);
+// Which host key gives a device key: a keyboard's scancode, or kPadKeys for the controllers
+// (pad_keys.cpp counts the buttons holding each key itself).
+constexpr int kPadKeys = -1;
+// (input.cpp) A device key went down (again, when `repeat`) or up, given by host key `hostKey`.
+// An open drop-down list takes its keys, the menus theirs (bars.cpp), anything else goes to the
+// active window as WM_KEYDOWN or WM_KEYUP. The device key goes down with the first host key
+// holding it and up with the last; the going up of a key whose going down a list or menu took
+// goes nowhere.
+void InputDeviceKey(UINT vk, bool down, bool repeat, int hostKey);
 // (input.cpp) Forgets the keys that were down.
 void ResetInput();
-// (input.cpp) Whether the key went down and has not been let go yet, as the keys were sent.
-bool KeyIsHeld(UINT vk);
+// (input.cpp) Whether the host key holds the device key down, as the keys were sent.
+bool KeyIsHeld(UINT vk, int hostKey);
 // (input.cpp) The loop took a message from the input queue: a key message tells GetKeyState
 // which keys were down when it was sent, so a quick Ctrl+Z, the Control key let go before the
 // loop came to the Z, is still Ctrl+Z.

@@ -511,8 +511,11 @@ private:
         }
     }
 
+    // Each physical key is a host key of its own, so that left and right Shift hold VK_SHIFT
+    // down together.
     static void Key(const SDL_KeyboardEvent& key) {
-        if (const UINT vk = DeviceKey(key.keysym.sym)) InputDeviceKey(vk, key.type == SDL_KEYDOWN, key.repeat != 0);
+        if (const UINT vk = DeviceKey(key.keysym.sym))
+            InputDeviceKey(vk, key.type == SDL_KEYDOWN, key.repeat != 0, static_cast<int>(key.keysym.scancode));
     }
 
     // Hands a point of the desktop window to `input` as a point of the unzoomed screen.
