@@ -7,7 +7,9 @@
 //
 // Several host keys may give one device key (left and right Shift, Return and the keypad's
 // Enter, a key and a controller's button): the device key goes down with the first of them and
-// up with the last.
+// up with the last. While the program is busy (it sleeps through a pause of the game), a key
+// pressed is dropped, as the game ignores input then, but for Shift and Control: what they
+// change of the next key stays true. A key let go always goes up.
 #include <map>
 #include <set>
 
@@ -96,14 +98,17 @@ std::optional<ListKey> ListKeyOf(UINT vk) {
     }
 }
 
-void InputDeviceKey(UINT vk, bool down, bool repeat, int hostKey) {
+void InputDeviceKey(UINT vk, bool down, bool repeat, int hostKey, bool busy) {
     InputState& state = State();
     if (down) {
+        const bool modifier = vk == VK_SHIFT || vk == VK_CONTROL;
         const auto held = state.holders.find(vk);
         if (held != state.holders.end() && !held->second.count(hostKey)) {
-            held->second.insert(hostKey);  // another host key holds it already: this one joins it
+            // Another host key holds it already: the device key is down, this one joins it.
+            if (!busy || modifier) held->second.insert(hostKey);
             return;
         }
+        if (busy && !modifier) return;
         state.holders[vk].insert(hostKey);
         const std::optional<ListKey> key = ListKeyOf(vk);
         if ((key && DialogKey(*key)) || BarsTakeKey(vk)) {

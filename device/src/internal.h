@@ -125,12 +125,13 @@ std::optional<ListKey> ListKeyOf(UINT vk);
 // Which host key gives a device key: a keyboard's scancode, or kPadKeys for the controllers
 // (pad_keys.cpp counts the buttons holding each key itself).
 constexpr int kPadKeys = -1;
-// (input.cpp) A device key went down (again, when `repeat`) or up, given by host key `hostKey`.
-// An open drop-down list takes its keys, the menus theirs (bars.cpp), anything else goes to the
-// active window as WM_KEYDOWN or WM_KEYUP. The device key goes down with the first host key
-// holding it and up with the last; the going up of a key whose going down a list or menu took
-// goes nowhere.
-void InputDeviceKey(UINT vk, bool down, bool repeat, int hostKey);
+// (input.cpp) A device key went down (again, when `repeat`) or up, given by host key `hostKey`;
+// `busy`: the program ignores input now (it sleeps through a pause of the game). An open
+// drop-down list takes its keys, the menus theirs (bars.cpp), anything else goes to the active
+// window as WM_KEYDOWN or WM_KEYUP. The device key goes down with the first host key holding it
+// and up with the last; the going up of a key whose going down a list or menu took goes nowhere.
+// A key pressed while busy is dropped, but for Shift and Control.
+void InputDeviceKey(UINT vk, bool down, bool repeat, int hostKey, bool busy = false);
 // (input.cpp) Forgets the keys that were down.
 void ResetInput();
 // (input.cpp) Whether the host key holds the device key down, as the keys were sent.

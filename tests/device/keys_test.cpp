@@ -144,4 +144,33 @@ TEST_F(KeysTest, AKeyHeldByTwoHostKeysGoesUpWithTheLast) {
     }
 }
 
+// While the program sleeps through a pause, a key pressed is dropped, but Shift and Control stay
+// true for the key after the pause: Control held through it and then Z is Ctrl+Z, and its key
+// up reaches the window.
+TEST_F(KeysTest, ShiftAndControlPressedWhileTheProgramSleepsStayDown) {
+    onReturn = [] { Sleep(200); };
+    headless::WhenSleeping([] {
+        headless::Key(VK_CONTROL);
+        headless::Key('A');  // ignored, as the program is busy
+        headless::Key('A', false);
+        headless::Key(VK_SHIFT);
+    });
+    headless::Key(VK_RETURN);
+    headless::Key(VK_RETURN, false);
+    headless::RunUntilIdle();
+    headless::Key('Z');
+    headless::Key('Z', false);
+    headless::Key(VK_CONTROL, false);
+    headless::Key(VK_SHIFT, false);
+    headless::RunUntilIdle();
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    for (const Heard& h : heard) keys.push_back({h.message, h.vk});
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}, {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, VK_SHIFT},
+        {WM_KEYDOWN, 'Z'},       {WM_KEYUP, 'Z'},       {WM_KEYUP, VK_CONTROL},   {WM_KEYUP, VK_SHIFT}};
+    EXPECT_EQ(keys, expected);
+    ASSERT_EQ(controlAtKey.size(), expected.size());
+    EXPECT_TRUE(controlAtKey[4].second) << "Z comes with Control down";
+}
+
 }  // namespace
