@@ -10,6 +10,10 @@
 // up with the last. While the program is busy (it sleeps through a pause of the game), a key
 // pressed is dropped, as the game ignores input then, but for Shift and Control: what they
 // change of the next key stays true. A key let go always goes up.
+//
+// Ctrl+Q, the desktop's key that closes a program, is the game's own on its board (its table of
+// keys has it); while a menu, a list or a dialog has the keys, the device closes them as their
+// cancel does and then the desktop, so that nothing half done is kept.
 #include <map>
 #include <set>
 
@@ -30,6 +34,24 @@ InputState& State() {
 }
 
 bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+bool Held(UINT vk) { return State().holders.count(vk) != 0; }
+
+// Ctrl+Q while a menu, a list, a dialog or a message box has the keys: the list closes, the
+// menu closes, the dialog or message box is closed (its cancel, its quiet answer) once the keys
+// before are handled, and then the desktop. False for any other key.
+bool ClosesFromMenuOrDialog(UINT vk) {
+    if (vk != 'Q' || !Held(VK_CONTROL) || Held(VK_SHIFT)) return false;
+    const HWND active = GetActiveWindow();
+    const Window* window = WindowOf(active);
+    const bool inDialog = window && (window->className == kDialogClass || window->className == kMessageBoxClass);
+    if (!inDialog && !OpenPopupMenuWindow()) return false;
+    if (ListIsOpen()) DialogKey(ListKey::Close);
+    ClosePopupMenu();
+    if (inDialog) QueueInput(MakeMessage(active, WM_CLOSE, 0, 0));
+    CloseDesktopAfterInput();
+    return true;
+}
 
 }  // namespace
 
@@ -111,7 +133,7 @@ void InputDeviceKey(UINT vk, bool down, bool repeat, int hostKey, bool busy) {
         if (busy && !modifier) return;
         state.holders[vk].insert(hostKey);
         const std::optional<ListKey> key = ListKeyOf(vk);
-        if ((key && DialogKey(*key)) || BarsTakeKey(vk)) {
+        if ((!repeat && ClosesFromMenuOrDialog(vk)) || (key && DialogKey(*key)) || BarsTakeKey(vk)) {
             state.takenDown.insert(vk);
             state.keysDownAtMessage.insert(vk);
             return;

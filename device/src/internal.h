@@ -149,6 +149,8 @@ bool DispatchOnePending();
 bool RunModalLoop(const std::function<bool()>& ended);
 // (messages.cpp) The desktop window was closed: WM_CLOSE to the main window, modal loops end.
 void CloseDesktop();
+// (messages.cpp) The same, once the loop has taken the input queued before.
+void CloseDesktopAfterInput();
 // (timers.cpp) The earliest moment a timer is due, if any timer runs.
 std::optional<uint64_t> NextTimerDue();
 
