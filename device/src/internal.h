@@ -122,14 +122,20 @@ void InputWheel(int steps);
 enum class ListKey { Up, Down, Choose, Close };
 // (input.cpp) The list key a virtual key stands for, if any.
 std::optional<ListKey> ListKeyOf(UINT vk);
-// (input.cpp) A device key went down (again, when `repeat`) or up: an open drop-down list takes
-// its keys, the menus theirs (bars.cpp), anything else goes to the active window as WM_KEYDOWN
-// or WM_KEYUP. The going up of a key whose going down a list or menu took goes nowhere.
-void InputDeviceKey(UINT vk, bool down, bool repeat);
+// Which host key gives a device key: a keyboard's scancode, or kPadKeys for the controllers
+// (pad_keys.cpp counts the buttons holding each key itself).
+constexpr int kPadKeys = -1;
+// (input.cpp) A device key went down (again, when `repeat`) or up, given by host key `hostKey`;
+// `busy`: the program ignores input now (it sleeps through a pause of the game). An open
+// drop-down list takes its keys, the menus theirs (bars.cpp), anything else goes to the active
+// window as WM_KEYDOWN or WM_KEYUP. The device key goes down with the first host key holding it
+// and up with the last; the going up of a key whose going down a list or menu took goes nowhere.
+// A key pressed while busy is dropped, but for Shift and Control.
+void InputDeviceKey(UINT vk, bool down, bool repeat, int hostKey, bool busy = false);
 // (input.cpp) Forgets the keys that were down.
 void ResetInput();
-// (input.cpp) Whether the key went down and has not been let go yet, as the keys were sent.
-bool KeyIsHeld(UINT vk);
+// (input.cpp) Whether the host key holds the device key down, as the keys were sent.
+bool KeyIsHeld(UINT vk, int hostKey);
 // (input.cpp) The loop took a message from the input queue: a key message tells GetKeyState
 // which keys were down when it was sent, so a quick Ctrl+Z, the Control key let go before the
 // loop came to the Z, is still Ctrl+Z.
@@ -143,6 +149,8 @@ bool DispatchOnePending();
 bool RunModalLoop(const std::function<bool()>& ended);
 // (messages.cpp) The desktop window was closed: WM_CLOSE to the main window, modal loops end.
 void CloseDesktop();
+// (messages.cpp) The same, once the loop has taken the input queued before.
+void CloseDesktopAfterInput();
 // (timers.cpp) The earliest moment a timer is due, if any timer runs.
 std::optional<uint64_t> NextTimerDue();
 

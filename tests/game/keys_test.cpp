@@ -1,6 +1,8 @@
 // The board by keys: the board cursor, the action button as a tap, the back key, and the
 // commands' keys in the program's own loop.
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -464,6 +466,44 @@ TEST_F(CommandKeys, CtrlQClosesTheProgramWithTheGameSaved) {
     ResetRuntimeState();
     LoadState();
     EXPECT_EQ(CurrentScore(), 2) << "the pop is in the state file";
+}
+
+// Ctrl+Q closes the program from a menu, the options with a change made and a question as well,
+// each closed first as its cancel does: the game and the options are saved as they were.
+TEST_F(CommandKeys, CtrlQClosesTheProgramFromAMenuOrADialogAsItsCancelDoes) {
+    const struct {
+        const char* where;
+        std::vector<std::function<void()>> open;
+    } cases[] = {
+        {"menu", {[] { player::TapMenuButton(IDM_GAME_MENU); }}},
+        {"options",
+         {[] { player::TapMenuButton(IDM_GAME_MENU); }, [] { player::TapPopupItem(player::Item::Lower); },
+          [] {
+              Keys({}, VK_TAB);
+              Keys({}, VK_SPACE);
+          }}},
+        {"question", {[] { Keys({}, VK_F2); }}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        std::vector<std::function<void()>> steps = {[] { SaveState(); }};
+        steps.insert(steps.end(), c.open.begin(), c.open.end());
+        Options before{};
+        bool ranOn = false;
+        steps.push_back([&] {
+            before = options;
+            Keys({VK_CONTROL}, 'Q');
+        });
+        steps.push_back([&] { ranOn = true; });
+        Run(steps);
+        EXPECT_FALSE(ranOn) << c.where << ": the program ran on after Ctrl+Q";
+        EXPECT_FALSE(IsWindow(mainWnd)) << c.where;
+        ResetRuntimeState();
+        LoadState();
+        EXPECT_EQ(std::memcmp(&options, &before, sizeof options), 0) << c.where << ": the options were changed";
+        EXPECT_EQ(gameState.columns, 3) << c.where << ": no new game";
+        EXPECT_EQ(BoardRows()[0], "AAB") << c.where;
+    }
 }
 
 TEST_F(CommandKeys, NoCommandKeyActsWhileAMenuOrADialogIsOpen) {
