@@ -167,7 +167,10 @@ void SaveState() {
         std::memcpy(bytes + size, block.record, block.size);
         size += block.size;
     }
-    HANDLE file = CreateFileW(kSavingPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The new copy is always a file of its own: whatever lies at its name (a half save, or a
+    // link someone planted there) is removed, and the copy is made only where nothing is.
+    DeleteFileW(kSavingPath);
+    HANDLE file = CreateFileW(kSavingPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     const bool saved = WriteFile(file, bytes, size, &written, nullptr) && written == size && FlushFileBuffers(file);

@@ -300,6 +300,32 @@ TEST_F(StateFile, ASaveInterruptedBeforeItsRenameLeavesTheOldFileWhole) {
     EXPECT_FALSE(std::filesystem::exists(root / "Windows" / "Globbolino.dat.new"));
 }
 
+// A link another user planted at the name of the new copy, to a file of the player's or to
+// nowhere: the save removes it and writes its own copy, and nothing happens where it pointed.
+TEST_F(StateFile, ALinkAtTheNewCopyIsNeitherWrittenThroughNorFollowed) {
+    const std::filesystem::path outside = root.parent_path() / (root.filename().string() + ".outside");
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "dangling" : "to a file");
+        std::filesystem::remove(outside);
+        if (!dangling) std::ofstream(outside) << "the player's";
+        LoadState();
+        std::filesystem::create_symlink(outside, root / "Windows" / "Globbolino.dat.new");
+        CurrentScore() = 4321;
+        SaveState();
+        EXPECT_EQ(FileBytes().size(), kStateFileSize);
+        EXPECT_EQ(WordAt(FileBytes(), 9700), 4321);
+        EXPECT_FALSE(std::filesystem::is_symlink(FilePath()));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / "Windows" / "Globbolino.dat.new")));
+        if (dangling) {
+            EXPECT_FALSE(std::filesystem::exists(outside));
+        } else {
+            std::ifstream in(outside);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "the player's") << "written through";
+        }
+    }
+    std::filesystem::remove(outside);
+}
+
 TEST(DayNumbers, CountFixedYearsWithoutLeapDays) {
     struct Case {
         int year, month, day;
