@@ -5,6 +5,7 @@
 // from an earlier device, or never ours) fails with ERROR_INVALID_HANDLE.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -398,6 +399,9 @@ void ResetKernel() {
         k.objects.clear();
         k.random.emplace(EntropySeed());
     }
+    // A write beyond the limit on file sizes (ulimit -f) fails as on a full disk, and the
+    // program goes on: without this the signal of that limit would end it at its first save.
+    signal(SIGXFSZ, SIG_IGN);
     // The device always has its root, "\Windows" and "\My Documents"; the state file goes into
     // "\Windows" without the game ever creating it.
     // The folders it makes are the player's alone, whatever the umask: nobody else may plant a

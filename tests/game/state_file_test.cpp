@@ -1,5 +1,6 @@
 // The state file: defaults, its exact layout, round trips, upgrades, damaged files and saves
 // that cannot be made.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -324,6 +325,24 @@ TEST_F(StateFile, ALinkAtTheNewCopyIsNeitherWrittenThroughNorFollowed) {
         }
     }
     std::filesystem::remove(outside);
+}
+
+// A limit on the size of files (ulimit -f) below the state file's: the save fails as on a
+// full disk, and the game lives on to save once the limit is lifted.
+TEST_F(StateFile, AFileSizeLimitFailsTheSaveWithoutEndingTheGame) {
+    const std::vector<uint8_t> good = SavedGame(Standard);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 8192;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    CurrentScore() = 777;
+    SaveState();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_TRUE(FileBytes() == good) << "the last save is kept whole";
+    EXPECT_FALSE(std::filesystem::exists(root / "Windows" / "Globbolino.dat.new"));
+    SaveState();
+    EXPECT_EQ(WordAt(FileBytes(), 9700), 777);
 }
 
 TEST(DayNumbers, CountFixedYearsWithoutLeapDays) {
