@@ -422,6 +422,13 @@ void ResetKernel() {
 DWORD GetLastError() { return lastError; }
 void SetLastError(DWORD error) { lastError = error; }
 
+void OutputDebugStringW(LPCWSTR text) {
+    if (!text) return;
+    std::string line = device::ToUtf8(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::fprintf(stderr, "globbolino: %s\n", line.c_str());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files
 // ---------------------------------------------------------------------------------------------
@@ -708,6 +715,17 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
     const HANDLE handle = Add(k, std::move(search));
     lastError = ERROR_SUCCESS;
     return handle;
+}
+
+DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD /*fileAttributes*/, SHFILEINFOW* info, UINT infoSize, UINT flags) {
+    if (!info || infoSize < sizeof *info || flags != SHGFI_DISPLAYNAME) return Fail(ERROR_INVALID_PARAMETER, 0);
+    const HostFile file = Resolve(path);
+    if (file.error != ERROR_SUCCESS) return Fail(file.error, 0);
+    const std::u16string name = device::ToUtf16(fs::absolute(file.path).lexically_normal().string());
+    if (name.size() >= MAX_PATH) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
+    *info = SHFILEINFOW{};
+    std::copy(name.begin(), name.end(), info->szDisplayName);
+    return 1;
 }
 
 BOOL FindNextFileW(HANDLE searchHandle, WIN32_FIND_DATAW* found) {

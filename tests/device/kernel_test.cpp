@@ -345,6 +345,14 @@ TEST_F(Files, TheDeviceMakesItsFoldersForTheOwnerOnly) {
     EXPECT_EQ(fs::status(root).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
+TEST_F(Files, TheShellNamesAFolderByItsPlaceOnTheComputer) {
+    SHFILEINFOW info{};
+    ASSERT_TRUE(SHGetFileInfoW(u"\\windows", 0, &info, sizeof info, SHGFI_DISPLAYNAME));
+    EXPECT_EQ(device::ToUtf8(info.szDisplayName), (Root() / "Windows").lexically_normal().string());
+    EXPECT_FALSE(SHGetFileInfoW(u"\\Windows\\..\\..", 0, &info, sizeof info, SHGFI_DISPLAYNAME));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 TEST_F(Files, FoldersAttributesAndDeletion) {
     EXPECT_TRUE(CreateDirectoryW(u"\\Sets", nullptr));
     EXPECT_FALSE(CreateDirectoryW(u"\\SETS", nullptr));
