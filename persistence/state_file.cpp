@@ -11,6 +11,7 @@
 
 namespace {
 
+const WCHAR kStateFolder[] = u"\\Windows";
 const WCHAR kStatePath[] = u"\\Windows\\Globbolino.dat";
 // A save writes here first, flushes it to the disk, and then renames it over the state file, so
 // the file is always either the old state or the new one, whole, whatever stops the program in
@@ -20,6 +21,15 @@ const WCHAR kStatePath[] = u"\\Windows\\Globbolino.dat";
 const WCHAR kSavingPath[] = u"\\Windows\\Globbolino.dat.new";
 
 constexpr int32_t kExplosionsSince = 111;
+
+// What the player is told of saves that fail: the first failure of a run, once.
+struct SaveTrouble {
+    int noted;         // a save of this run has failed already
+    int messageDue;    // its message waits for the program's own loop
+    WCHAR message[MAX_PATH + 160];
+};
+
+SaveTrouble saveTrouble;
 
 struct Block {
     void* record;
@@ -131,6 +141,43 @@ void KeepOptionsInRange() {
     options.customSetPath[MAX_PATH - 1] = 0;
 }
 
+// What stopped a save, in the player's words.
+UINT ReasonOfFailure(DWORD error) {
+    const DWORD attributes = GetFileAttributesW(kStatePath);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return IDS_SAVE_FOLDER_IN_WAY;
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return IDS_SAVE_DENIED;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return IDS_SAVE_DISK_FULL;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return IDS_SAVE_NO_FOLDER;
+    default:
+        return IDS_SAVE_DEVICE_ERROR;
+    }
+}
+
+// The first failure of a run is put into words at once, for the log and for the message box
+// that the program's loop shows when the handling of the tap or dialog at hand is over; later
+// ones stay silent.
+void NoteFailedSave(UINT reason) {
+    if (saveTrouble.noted) return;
+    saveTrouble.noted = 1;
+    WCHAR format[160], why[80];
+    LoadStringW(hInstance, IDS_SAVE_FAILED, format, 160);
+    LoadStringW(hInstance, reason, why, 80);
+    SHFILEINFOW folder{};
+    if (!SHGetFileInfoW(kStateFolder, 0, &folder, sizeof folder, SHGFI_DISPLAYNAME))
+        wcscpy(folder.szDisplayName, kStateFolder);
+    StringCchPrintfW(saveTrouble.message, sizeof saveTrouble.message / sizeof(WCHAR), format, why,
+                     folder.szDisplayName);
+    OutputDebugStringW(saveTrouble.message);
+    saveTrouble.messageDue = 1;
+}
+
 }  // namespace
 
 void LoadState() {
@@ -138,6 +185,7 @@ void LoadState() {
     std::memset(&gameStatus, 0, sizeof gameStatus);
     std::memset(&styleStats, 0, sizeof styleStats);
     gameStatus.reserved24 = 1;
+    std::memset(&saveTrouble, 0, sizeof saveTrouble);
 
     HANDLE file = CreateFileW(kStatePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -171,12 +219,26 @@ void SaveState() {
     // link someone planted there) is removed, and the copy is made only where nothing is.
     DeleteFileW(kSavingPath);
     HANDLE file = CreateFileW(kSavingPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) {
+        NoteFailedSave(ReasonOfFailure(GetLastError()));
+        return;
+    }
     DWORD written = 0;
-    const bool saved = WriteFile(file, bytes, size, &written, nullptr) && written == size && FlushFileBuffers(file);
-    CloseHandle(file);
-    if (!saved || !MoveFileExW(kSavingPath, kStatePath, MOVEFILE_REPLACE_EXISTING))
-        DeleteFileW(kSavingPath);
+    bool saved = WriteFile(file, bytes, size, &written, nullptr) && written == size && FlushFileBuffers(file);
+    DWORD error = saved ? ERROR_SUCCESS : GetLastError();
+    if (!CloseHandle(file) && saved) saved = false, error = GetLastError();
+    if (saved && !MoveFileExW(kSavingPath, kStatePath, MOVEFILE_REPLACE_EXISTING)) saved = false, error = GetLastError();
+    if (saved) return;
+    DeleteFileW(kSavingPath);
+    NoteFailedSave(ReasonOfFailure(error));
+}
+
+void ShowSaveFailure(HWND window) {
+    if (!saveTrouble.messageDue) return;
+    saveTrouble.messageDue = 0;
+    WCHAR caption[32];
+    LoadStringW(hInstance, IDS_SAVE_CAPTION, caption, 32);
+    MessageBoxW(window, saveTrouble.message, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 int32_t DayNumber(int year, int month, int day) {
