@@ -22,8 +22,11 @@ const WCHAR kSavingPath[] = u"\\Windows\\Globbolino.dat.new";
 
 constexpr int32_t kExplosionsSince = 111;
 
-// What the player is told of saves that fail: the first failure of a run, once.
+// What the player is told of saves that fail: the first failure of a run, once. Saving is
+// refused for the whole run when the file was there but could not be read, since what it
+// holds was never loaded and a save would replace it.
 struct SaveTrouble {
+    int unreadFile;    // the state file could not be read at start-up
     int noted;         // a save of this run has failed already
     int messageDue;    // its message waits for the program's own loop
     WCHAR message[MAX_PATH + 160];
@@ -178,6 +181,10 @@ void NoteFailedSave(UINT reason) {
     saveTrouble.messageDue = 1;
 }
 
+// Nothing but "no such file" means there is no file: any other failure to open it, or to
+// read what it holds, leaves a file whose content is unknown.
+int StateFileMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
 }  // namespace
 
 void LoadState() {
@@ -189,13 +196,26 @@ void LoadState() {
 
     HANDLE file = CreateFileW(kStatePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && !StateFileMissing(GetLastError())) {
+        // A folder of that name holds no saved game; it only stands in the way of saves.
+        const DWORD attributes = GetFileAttributesW(kStatePath);
+        saveTrouble.unreadFile = attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
     if (file != INVALID_HANDLE_VALUE) {
         // A short file fills the records as far as it goes; the rest keeps what it held.
         for (const Block& block : kBlocks) {
             DWORD read = 0;
-            ReadFile(file, block.record, block.size, &read, nullptr);
+            if (!ReadFile(file, block.record, block.size, &read, nullptr)) {
+                saveTrouble.unreadFile = 1;
+                break;
+            }
         }
-    } else {
+    }
+    if (file == INVALID_HANDLE_VALUE || saveTrouble.unreadFile) {
+        // A file that could not be read gives a start of the defaults, and is left alone.
+        std::memset(&options, 0, sizeof options);
+        std::memset(&gameStatus, 0, sizeof gameStatus);
+        std::memset(&styleStats, 0, sizeof styleStats);
         SetDefaults();
     }
     Upgrade();
@@ -215,6 +235,13 @@ void SaveState() {
         std::memcpy(bytes + size, block.record, block.size);
         size += block.size;
     }
+    // A file that could not be read is kept until it is gone.
+    if (saveTrouble.unreadFile && (GetFileAttributesW(kStatePath) != INVALID_FILE_ATTRIBUTES ||
+                                   !StateFileMissing(GetLastError()))) {
+        NoteFailedSave(IDS_SAVE_UNREAD);
+        return;
+    }
+    saveTrouble.unreadFile = 0;
     // The new copy is always a file of its own: whatever lies at its name (a half save, or a
     // link someone planted there) is removed, and the copy is made only where nothing is.
     DeleteFileW(kSavingPath);

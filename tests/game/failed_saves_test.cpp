@@ -1,6 +1,6 @@
 // Saves that cannot be made, in whole runs of the program: the player is told once, in the
 // interface's language, when the first one fails, plays on, and saves again once the cause
-// is gone.
+// is gone; a state file that could not be read is never replaced.
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -154,4 +154,78 @@ TEST_F(FailedSaves, TheFirstFailureOfARunIsToldOnceAndSavingResumesWhenItsCauseI
         EXPECT_EQ(run.log, line);
         EXPECT_TRUE(savedAtLast) << "saved again once the cause was gone";
     }
+}
+
+// A state file that is there but cannot be read holds games and statistics that were never
+// loaded: the run starts afresh, says that it cannot save, and leaves the file as it is.
+TEST_F(FailedSaves, AStateFileThatCannotBeReadIsNeverReplaced) {
+    const fs::path memory = "/proc/self/mem";  // reads of its first page fail with an I/O error
+    std::optional<PermissionsApply> permissions;
+    const struct Case {
+        const char* what;
+        std::function<void()> cause, mend;
+    } cases[] = {
+        {"no leave to read it",
+         [&] {
+             permissions.emplace();
+             fs::permissions(StateFile(), fs::perms::none);
+         },
+         [&] {
+             fs::permissions(StateFile(), fs::perms::owner_read | fs::perms::owner_write);
+             permissions.reset();
+         }},
+        {"an error of the disk under it",
+         [&] {
+             fs::rename(StateFile(), root / "kept.dat");
+             fs::create_symlink(memory, StateFile());
+         },
+         [&] {
+             fs::remove(StateFile());
+             fs::rename(root / "kept.dat", StateFile());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        headless::SetLanguage(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+        LoadState();
+        styleStats.styles[Shift] = {7, 300, 1500, 56, 40, {}};
+        SaveState();
+        const std::vector<char> saved = FileBytes();
+        ClearAllRecords();
+        c.cause();
+        int startedAfresh = 0;
+        const Run run = Play({
+            [&] { startedAfresh = gameStatus.gameInProgress && styleStats.styles[Shift].games == 0, Answer(IDOK); },
+            [] { NewGameCommand(); },
+            [] { Answer(IDYES); },
+            Nothing,
+        });
+        c.mend();
+        EXPECT_TRUE(startedAfresh);
+        EXPECT_EQ(run.titles,
+                  (std::vector<std::u16string>{u"Not saved", u"Globbolino", u"New game?", u"Globbolino"}));
+        EXPECT_NE(run.log.find("The game cannot be saved: the saved game could not be read in "), std::string::npos)
+            << run.log;
+        EXPECT_TRUE(FileBytes() == saved) << "the file is as it was";
+        ClearAllRecords();
+        LoadState();
+        EXPECT_EQ(styleStats.styles[Shift].games, 7u) << "and loads once it can be read";
+    }
+
+    // Once the file is gone (the player moved it away), the run saves again.
+    SetUp();
+    LoadState();
+    SaveState();
+    permissions.emplace();
+    fs::permissions(StateFile(), fs::perms::none);
+    bool saved = false;
+    Play({
+        [] { Answer(IDOK); },
+        [&] { fs::rename(StateFile(), root / "moved.dat"), NewGameCommand(); },
+        [] { Answer(IDYES); },
+        [&] { saved = FileBytes().size() == kStateFileSize; },
+    });
+    permissions.reset();
+    EXPECT_TRUE(saved);
 }
