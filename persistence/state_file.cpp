@@ -185,6 +185,32 @@ void NoteFailedSave(UINT reason) {
 // read what it holds, leaves a file whose content is unknown.
 int StateFileMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// More counted games than anyone plays: ten million, at ten seconds each, is three years
+// without a pause.
+constexpr uint32_t kMostGames = 9999999;
+
+// Whether play could have left the statistics of a style so: nothing before the first counted
+// game, a best score within the total and the total within the best of every game, and no pop
+// worth more than one of the whole grid.
+bool StatisticsInRange(const StyleRecord& record) {
+    constexpr uint64_t kLargestPop = uint64_t{kMaxColumns * kMaxRows} * (kMaxColumns * kMaxRows - 1);
+    if (record.games == 0) return record.highScore == 0 && record.totalScore == 0 && record.totalMoves == 0 &&
+                                  record.bestMove <= kLargestPop;
+    return record.games <= kMostGames && record.highScore <= record.totalScore &&
+           record.totalScore <= uint64_t{record.games} * record.highScore && record.bestMove <= kLargestPop;
+}
+
+// Statistics that play could not have kept are dropped, all of them, as a game out of range
+// is: the Statistics dialog shows none rather than numbers that are not the player's.
+void DropStatisticsOutOfRange() {
+    for (int style = Standard; style <= BigShift; ++style) {
+        if (!StatisticsInRange(styleStats.styles[style])) {
+            std::memset(&styleStats, 0, sizeof styleStats);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void LoadState() {
@@ -225,6 +251,7 @@ void LoadState() {
 
     DropGameOutOfRange();
     KeepOptionsInRange();
+    DropStatisticsOutOfRange();
 }
 
 void SaveState() {
