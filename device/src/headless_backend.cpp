@@ -86,7 +86,6 @@ std::unique_ptr<Backend> MakeBackend() { return std::make_unique<HeadlessBackend
 namespace headless {
 
 void Start(const std::filesystem::path& root) {
-    std::filesystem::create_directories(root);
     setenv("GLOBBOLINO_HOME", root.c_str(), 1);
     device::ResetDevice();
 }

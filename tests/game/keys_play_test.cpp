@@ -103,6 +103,7 @@ TEST_F(KeysPlay, TheStatisticsAreReadAndClosedByKeysWithoutAReset) {
     LoadState();
     styleStats.styles[Standard].games = 7;
     styleStats.styles[Standard].highScore = 1234;
+    styleStats.styles[Standard].totalScore = 5000;
     SaveState();
     for (UINT close : {VK_ESCAPE, VK_RETURN}) {  // Return is the dialog's OK, not its Reset button
         Restart();
