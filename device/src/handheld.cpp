@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,7 +29,7 @@ HandheldState& State() {
 constexpr COLORREF kDesktopColor = RGB(255, 255, 255);
 
 void Complain(const char* name, const char* value, const char* expected) {
-    std::fprintf(stderr, "globbolino: %s=\"%s\" is not %s; using the default\n", name, value, expected);
+    ComplainAboutSetting(name, value, expected);
 }
 
 std::filesystem::path UserHome() {
@@ -90,13 +91,16 @@ std::filesystem::path DocumentsFolder() {
 void ReadScreenSize(Settings& s) {
     const char* value = std::getenv("GLOBBOLINO_SCREEN");
     if (!value || !*value) return;
-    int width = 0, height = 0;
-    char tail = 0;
-    if (std::sscanf(value, "%dx%d%c", &width, &height, &tail) == 2 && width >= 240 && height >= 320 &&
-        width <= 4096 && height <= 4096) {
-        s.screenWidth = width;
-        s.screenHeight = height;
-        return;
+    const std::string_view text = value;
+    const size_t by = text.find('x');
+    if (by != std::string_view::npos) {
+        const std::optional<int> width = WholeNumberIn(text.substr(0, by), 240, 4096);
+        const std::optional<int> height = WholeNumberIn(text.substr(by + 1), 320, 4096);
+        if (width && height) {
+            s.screenWidth = *width;
+            s.screenHeight = *height;
+            return;
+        }
     }
     Complain("GLOBBOLINO_SCREEN", value, "WIDTHxHEIGHT of at least 240x320");
 }
@@ -104,10 +108,8 @@ void ReadScreenSize(Settings& s) {
 void ReadColorBits(Settings& s) {
     const char* value = std::getenv("GLOBBOLINO_COLORS");
     if (!value || !*value) return;
-    int bits = 0;
-    char tail = 0;
-    if (std::sscanf(value, "%d%c", &bits, &tail) == 1 && bits >= 1 && bits <= 32) {
-        s.colorBits = bits;
+    if (const std::optional<int> bits = WholeNumberIn(value, 1, 32)) {
+        s.colorBits = *bits;
         return;
     }
     Complain("GLOBBOLINO_COLORS", value, "a number of bits from 1 to 32");
@@ -162,6 +164,19 @@ void ReadLanguage(Settings& s) {
 }
 
 }  // namespace
+
+std::optional<int> WholeNumberIn(std::string_view text, int least, int most) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    long long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number < least || number > most)
+        return std::nullopt;  // too large for any reading as well as out of range
+    return static_cast<int>(number);
+}
+
+void ComplainAboutSetting(const char* name, const char* value, const std::string& expected) {
+    std::fprintf(stderr, "globbolino: %s=\"%s\" is not %s; using the default\n", name, value, expected.c_str());
+}
 
 Settings ReadSettings() {
     Settings s;

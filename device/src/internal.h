@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/platform.h"
@@ -35,6 +36,12 @@ struct Settings {
 const Settings& DeviceSettings();
 // The settings as the environment gives them, each wrong value told on standard error.
 Settings ReadSettings();
+// The number a setting's value writes in decimal digits alone, when it lies from `least` to
+// `most`; nothing for any other text (a sign, a space, a number too large for any reading).
+std::optional<int> WholeNumberIn(std::string_view text, int least, int most);
+// Tells on standard error, in one line, that a setting's value is not `expected` and the
+// default is used.
+void ComplainAboutSetting(const char* name, const char* value, const std::string& expected);
 // Takes the desktop's language from the locale now and keeps it for the process, as the
 // desktop's start sets LC_ALL=C while SDL opens the display and the device reads its settings.
 void KeepDesktopLanguage();

@@ -38,6 +38,10 @@ TEST_F(DeviceSettingsTest, ValuesAreReadAndInvalidOnesGetTheDefaultWithAMessage)
         {"480x640x", nullptr, 240, 320, 16, true},
         {nullptr, "0", 240, 320, 16, true},
         {nullptr, "8bits", 240, 320, 16, true},
+        // Numbers too large for the reading are refused, not wrapped round into range.
+        {nullptr, "4294967304", 240, 320, 16, true},
+        {"4294967776x4294967936", nullptr, 240, 320, 16, true},
+        {"480x18446744073709552256", nullptr, 240, 320, 16, true},
     };
     for (const Case& c : cases) {
         ScopedVariable screen("GLOBBOLINO_SCREEN", c.screen);
