@@ -318,7 +318,9 @@ bool StartSilentThread(std::function<void()> work);
 // Whether a program of that name is on the device: the help viewer is the only one.
 bool IsDeviceProgram(const std::u16string& image);
 // Starts a program of the device on the host: the help viewer opens its topic, the command
-// line, in the user's browser. False when there is no such program or it cannot start.
+// line, in the user's browser. False when there is no such program or it cannot start. When
+// no program can show the help (it cannot start, or fails within a few seconds), a message box
+// says so and why, from a timer once the program's loop runs again.
 bool StartProgramOnHost(const std::u16string& image, const std::u16string& commandLine);
 // "file:globbolino.htm#options" as a URL of the installed file in the interface language;
 // nothing when the topic is no plain file name with an optional anchor, or no such file is
