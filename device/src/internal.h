@@ -39,8 +39,12 @@ Settings ReadSettings();
 // The number a setting's value writes in decimal digits alone, when it lies from `least` to
 // `most`; nothing for any other text (a sign, a space, a number too large for any reading).
 std::optional<int> WholeNumberIn(std::string_view text, int least, int most);
-// Tells on standard error, in one line, that a setting's value is not `expected` and the
-// default is used.
+// A value as a message shows it: quoted, each control character and each byte that starts no
+// UTF-8 character escaped as in C (\n, \x1b, \u009b), quotes and backslashes escaped, and cut
+// after 60 characters with the whole length told: "abc"... (1048576 bytes).
+std::string ShownValue(std::string_view value);
+// Tells on standard error, in one line, that a setting's value (shown as ShownValue does) is
+// not `expected` and the default is used.
 void ComplainAboutSetting(const char* name, const char* value, const std::string& expected);
 // Takes the desktop's language from the locale now and keeps it for the process, as the
 // desktop's start sets LC_ALL=C while SDL opens the display and the device reads its settings.

@@ -72,7 +72,7 @@ std::optional<std::string> StartDesktop() {
     std::optional<std::string> failed;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         const std::string why = SDL_GetError();
-        failed = Set("DISPLAY") ? why + " (DISPLAY=" + std::getenv("DISPLAY") + ")" : why;
+        failed = Set("DISPLAY") ? why + " (DISPLAY=" + device::ShownValue(std::getenv("DISPLAY")) + ")" : why;
     } else if (InvisibleDisplay()) {
         SDL_Quit();
         failed = "no desktop display answered";
