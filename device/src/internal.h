@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/platform.h"
@@ -35,6 +36,16 @@ struct Settings {
 const Settings& DeviceSettings();
 // The settings as the environment gives them, each wrong value told on standard error.
 Settings ReadSettings();
+// The number a setting's value writes in decimal digits alone, when it lies from `least` to
+// `most`; nothing for any other text (a sign, a space, a number too large for any reading).
+std::optional<int> WholeNumberIn(std::string_view text, int least, int most);
+// A value as a message shows it: quoted, each control character and each byte that starts no
+// UTF-8 character escaped as in C (\n, \x1b, \u009b), quotes and backslashes escaped, and cut
+// after 60 characters with the whole length told: "abc"... (1048576 bytes).
+std::string ShownValue(std::string_view value);
+// Tells on standard error, in one line, that a setting's value (shown as ShownValue does) is
+// not `expected` and the default is used.
+void ComplainAboutSetting(const char* name, const char* value, const std::string& expected);
 // Takes the desktop's language from the locale now and keeps it for the process, as the
 // desktop's start sets LC_ALL=C while SDL opens the display and the device reads its settings.
 void KeepDesktopLanguage();
@@ -319,7 +330,9 @@ bool StartSilentThread(std::function<void()> work);
 // Whether a program of that name is on the device: the help viewer is the only one.
 bool IsDeviceProgram(const std::u16string& image);
 // Starts a program of the device on the host: the help viewer opens its topic, the command
-// line, in the user's browser. False when there is no such program or it cannot start.
+// line, in the user's browser. False when there is no such program or it cannot start. When
+// no program can show the help (it cannot start, or fails within a few seconds), a message box
+// says so and why, from a timer once the program's loop runs again.
 bool StartProgramOnHost(const std::u16string& image, const std::u16string& commandLine);
 // "file:globbolino.htm#options" as a URL of the installed file in the interface language;
 // nothing when the topic is no plain file name with an optional anchor, or no such file is

@@ -79,11 +79,8 @@ constexpr int kIconSize = 32;
 int ScaleSetting() {
     const char* value = std::getenv("GLOBBOLINO_SCALE");
     if (!value || !*value) return 0;
-    int scale = 0;
-    char tail = 0;
-    if (std::sscanf(value, "%d%c", &scale, &tail) == 1 && scale >= 1 && scale <= kMaxScale) return scale;
-    std::fprintf(stderr, "globbolino: GLOBBOLINO_SCALE=\"%s\" is not a whole number from 1 to %d; using the default\n",
-                 value, kMaxScale);
+    if (const std::optional<int> scale = WholeNumberIn(value, 1, kMaxScale)) return *scale;
+    ComplainAboutSetting("GLOBBOLINO_SCALE", value, "a whole number from 1 to " + std::to_string(kMaxScale));
     return 0;
 }
 
