@@ -417,8 +417,16 @@ void ChooseFromList(int entry) {
     Notify(window, *control, CBN_SELCHANGE);
 }
 
-// A tap on an entry chooses it; a tap on the frame only closes the list.
-void TapList(int y) { ChooseFromList(y < 1 ? CB_ERR : State().top + (y - 1) / kRowHeight); }
+// A tap on an entry chooses it; a tap on the frame only closes the list. In the list's client
+// coordinates.
+void TapList(HWND list, int x, int y) {
+    const Control* control = ControlOf(State().listControl);
+    RECT client{};
+    GetClientRect(list, &client);
+    const int row = (y - 1) / kRowHeight;
+    const bool onEntry = control && x >= 1 && x < client.right - 1 && y >= 1 && row < ViewOf(*control).shown;
+    ChooseFromList(onEntry ? State().top + row : CB_ERR);
+}
 
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -426,7 +434,7 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         PaintList(list);
         return 0;
     case WM_LBUTTONDOWN:
-        TapList(HIWORD(lParam));
+        TapList(list, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return 0;
     case WM_DESTROY:
         if (State().openList == list) State().openList = State().listControl = nullptr;

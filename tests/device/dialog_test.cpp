@@ -692,6 +692,37 @@ TEST_F(LongListTest, DraggingTheThumbScrollsInProportion) {
               59);
 }
 
+TEST_F(LongListTest, ATapOnTheFrameOnlyClosesTheList) {
+    // Where on the frame, given the list's screen rectangle: each edge, of a list that scrolls
+    // (an entry follows the last one shown) and of one that does not.
+    struct Case {
+        const char* what;
+        int count;
+        std::function<POINT(const RECT&)> where;
+    } cases[] = {
+        {"the bottom edge, an entry below", 60, [](const RECT& r) { return POINT{r.left + 10, r.bottom - 1}; }},
+        {"the top edge", 60, [](const RECT& r) { return POINT{r.left + 10, r.top}; }},
+        {"the left edge", 60, [](const RECT& r) { return POINT{r.left, r.top + 30}; }},
+        {"the left edge, a short list", 3, [](const RECT& r) { return POINT{r.left, r.top + 30}; }},
+        {"the right edge, a short list", 3, [](const RECT& r) { return POINT{r.right - 1, r.top + 30}; }},
+        {"the bottom edge, a short list", 3, [](const RECT& r) { return POINT{r.left + 10, r.bottom - 1}; }},
+    };
+    for (const Case& c : cases) {
+        changes.clear();
+        Open(c.count, 1);
+        bool closed = false;
+        const int chosen = Run({[&] {
+                                    ASSERT_NE(List(), nullptr);
+                                    const POINT at = c.where(ScreenRect(List()));
+                                    headless::Tap(at.x, at.y);
+                                },
+                                [&] { closed = List() == nullptr; }});
+        EXPECT_TRUE(closed) << c.what;
+        EXPECT_EQ(chosen, 1) << c.what;
+        EXPECT_TRUE(changes.empty()) << c.what;
+    }
+}
+
 TEST_F(LongListTest, TheKeysMoveTheHighlightInViewAndChooseIt) {
     Open(60);
     COLORREF bottomRow = 0;
