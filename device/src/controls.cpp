@@ -34,6 +34,7 @@ struct Control {
     HWND parent = nullptr;
     int id = 0;
     DWORD style = 0;
+    bool button = false;                   // of the button class
     bool checked = false;                  // check boxes
     HBITMAP picture = nullptr;             // static pictures
     std::vector<std::u16string> entries;   // drop-down lists
@@ -195,8 +196,8 @@ bool IsCheckBox(const Control& control) {
 constexpr int kFocusInset = 3;  // a push button's focus rectangle, inside its frame
 constexpr int kFocusMargin = 2;  // a check box's, around its text
 
-void DrawPushButton(HDC dc, HWND window, const Control& control, const RECT& client) {
-    Frame(dc, client, (control.style & kButtonType) == BS_DEFPUSHBUTTON ? 2 : 1);
+void DrawPushButton(HDC dc, HWND window, const RECT& client) {
+    Frame(dc, client, CarriesDefaultFrame(window) ? 2 : 1);
     Text(dc, TitleOf(window), client, DT_CENTER | DT_VCENTER, InkOf(window));
     if (ShowsFocus(window))
         DottedFrame(dc, {kFocusInset, kFocusInset, client.right - kFocusInset, client.bottom - kFocusInset});
@@ -237,12 +238,12 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     Control* control = ControlOf(window);
     switch (message) {
     case WM_CREATE:
-        Created(window, lParam);
+        Created(window, lParam).button = true;
         return 0;
     case WM_PAINT:
         Paint(window, [&](HDC dc, const RECT& client) {
             if (control && IsCheckBox(*control)) DrawCheckBox(dc, window, *control, client);
-            else if (control) DrawPushButton(dc, window, *control, client);
+            else if (control) DrawPushButton(dc, window, client);
         });
         return 0;
     case WM_LBUTTONDOWN:
@@ -619,6 +620,22 @@ bool ListIsOpen() { return State().openList != nullptr; }
 
 void DialogWheel(int steps) {
     if (State().openList) ScrollListTo(State().top - steps * kWheelRows);
+}
+
+bool IsPushButton(HWND window) {
+    const Control* control = ControlOf(window);
+    if (!control || !control->button) return false;
+    const DWORD type = control->style & kButtonType;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+bool IsDefaultPushButton(HWND window) {
+    return IsPushButton(window) && (ControlOf(window)->style & kButtonType) == BS_DEFPUSHBUTTON;
+}
+
+int ControlId(HWND window) {
+    const Control* control = ControlOf(window);
+    return control ? control->id : 0;
 }
 
 void ResetControls() { State() = ControlsState{}; }

@@ -258,6 +258,12 @@ void DialogWheel(int steps);
 bool DialogKey(ListKey key);
 // Whether a drop-down list is open.
 bool ListIsOpen();
+// Whether a control is a push button (a default one or not), and whether its template made it
+// the default one.
+bool IsPushButton(HWND control);
+bool IsDefaultPushButton(HWND control);
+// The id a control was made with.
+int ControlId(HWND control);
 
 // ----- dialog.cpp: dialogs and message boxes -----
 
@@ -266,6 +272,9 @@ bool ListIsOpen();
 bool ShowsFocus(HWND control);
 // A control was tapped: it takes the focus of its dialog if it is one of its tab stops.
 void ControlTapped(HWND control);
+// Whether a push button carries its dialog's default frame, the button Return presses: the
+// push button with the focus while keys show it, else the default one.
+bool CarriesDefaultFrame(HWND control);
 
 // ----- instance.cpp: one running copy of the program per device tree -----
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program played by keys alone on a virtual X display: F10, Down and Return open the
-# options from the Game menu, Tab and Space change the question asked before a new game, and
-# Return saves it in the state file; the Info menu's statistics open by F10, Right and Return
-# and close by Escape, leaving the file as it was. SIGTERM then ends the program with 0.
+# options from the Game menu, Tab (the first shows the focus), Tab and Space change the question
+# asked before a new game, and Return saves it in the state file; the Info menu's statistics
+# open by F10, Right and Return and close by Escape, leaving the file as it was. SIGTERM then
+# ends the program with 0.
 #
 # Usage: keys_test.sh PATH-TO-PROGRAM [FOLDER]
 # With a folder, pictures of the menu opened by F10 and of the options with their focus
@@ -53,7 +54,7 @@ keys F10
 picture menu-by-keys.png
 keys Down Return
 sleep 0.3
-keys Tab space
+keys Tab Tab space
 picture options-by-keys.png
 keys Return
 after=$before
