@@ -118,8 +118,12 @@ void InputDrag(int x, int y);
 void InputLift();
 // (input.cpp) The mouse wheel turned by `steps` notches, up positive.
 void InputWheel(int steps);
-// The keys an open drop-down list answers.
-enum class ListKey { Up, Down, Choose, Close };
+// The keys an open drop-down list answers: a step, a page, to an end, a letter or digit that
+// starts an entry's name (its key, in `vk`), choosing and closing.
+struct ListKey {
+    enum Kind { Up, Down, PageUp, PageDown, First, Last, Letter, Choose, Close } kind;
+    UINT vk;
+};
 // (input.cpp) The list key a virtual key stands for, if any.
 std::optional<ListKey> ListKeyOf(UINT vk);
 // (input.cpp) A device key went down (again, when `repeat`) or up: an open drop-down list takes
