@@ -310,6 +310,10 @@ bool FocusKey(Modal& modal, UINT vk, LPARAM flags) {
     case VK_SPACE:
     case VK_UP:
     case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
     case VK_F4:
         ShowFocus(modal);
         break;
