@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kStaticId = 10, kButtonId = 11, kCheckId = 12, kListId = 13;
-constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 // A press: the key goes down and up again. Shift+Tab is kBackTab.
 constexpr UINT kBackTab = 0x1000;
