@@ -111,11 +111,16 @@ bool KeyIsHeld(UINT vk, int hostKey) {
 }
 
 std::optional<ListKey> ListKeyOf(UINT vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return ListKey{ListKey::Letter, vk};
     switch (vk) {
-    case VK_UP: return ListKey::Up;
-    case VK_DOWN: return ListKey::Down;
-    case VK_RETURN: return ListKey::Choose;
-    case VK_ESCAPE: return ListKey::Close;
+    case VK_UP: return ListKey{ListKey::Up, vk};
+    case VK_DOWN: return ListKey{ListKey::Down, vk};
+    case VK_PRIOR: return ListKey{ListKey::PageUp, vk};
+    case VK_NEXT: return ListKey{ListKey::PageDown, vk};
+    case VK_HOME: return ListKey{ListKey::First, vk};
+    case VK_END: return ListKey{ListKey::Last, vk};
+    case VK_RETURN: return ListKey{ListKey::Choose, vk};
+    case VK_ESCAPE: return ListKey{ListKey::Close, vk};
     default: return std::nullopt;
     }
 }

@@ -129,8 +129,12 @@ void InputDrag(int x, int y);
 void InputLift();
 // (input.cpp) The mouse wheel turned by `steps` notches, up positive.
 void InputWheel(int steps);
-// The keys an open drop-down list answers.
-enum class ListKey { Up, Down, Choose, Close };
+// The keys an open drop-down list answers: a step, a page, to an end, a letter or digit that
+// starts an entry's name (its key, in `vk`), choosing and closing.
+struct ListKey {
+    enum Kind { Up, Down, PageUp, PageDown, First, Last, Letter, Choose, Close } kind;
+    UINT vk;
+};
 // (input.cpp) The list key a virtual key stands for, if any.
 std::optional<ListKey> ListKeyOf(UINT vk);
 // Which host key gives a device key: a keyboard's scancode, or kPadKeys for the controllers
@@ -277,6 +281,12 @@ void DialogWheel(int steps);
 bool DialogKey(ListKey key);
 // Whether a drop-down list is open.
 bool ListIsOpen();
+// Whether a control is a push button (a default one or not), and whether its template made it
+// the default one.
+bool IsPushButton(HWND control);
+bool IsDefaultPushButton(HWND control);
+// The id a control was made with.
+int ControlId(HWND control);
 
 // ----- dialog.cpp: dialogs and message boxes -----
 
@@ -285,6 +295,9 @@ bool ListIsOpen();
 bool ShowsFocus(HWND control);
 // A control was tapped: it takes the focus of its dialog if it is one of its tab stops.
 void ControlTapped(HWND control);
+// Whether a push button carries its dialog's default frame, the button Return presses: the
+// push button with the focus while keys show it, else the default one.
+bool CarriesDefaultFrame(HWND control);
 
 // ----- instance.cpp: one running copy of the program per device tree -----
 

@@ -513,7 +513,8 @@ private:
 
     // Host keys as the device's: the arrows are its direction pad, Return its action button,
     // Escape its back key; Space (which also acts on the board and presses a dialog's buttons),
-    // letters, digits, Tab, Backspace, Shift, Control and F1-F12 are themselves.
+    // letters, digits, Tab, Backspace, Shift, Control, Home, End, Page Up, Page Down and F1-F12
+    // are themselves.
     static UINT DeviceKey(SDL_Keycode key) {
         if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
         if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
@@ -523,6 +524,10 @@ private:
         case SDLK_DOWN: return VK_DOWN;
         case SDLK_LEFT: return VK_LEFT;
         case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_END: return VK_END;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return VK_RETURN;
         case SDLK_SPACE: return VK_SPACE;
