@@ -35,18 +35,16 @@ InputState& State() {
 
 bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-bool Held(UINT vk) { return State().holders.count(vk) != 0; }
-
 // Ctrl+Q while a menu, a list, a dialog or a message box has the keys: the list closes, the
 // menu closes, the dialog or message box is closed (its cancel, its quiet answer) once the keys
 // before are handled, and then the desktop. False for any other key.
 bool ClosesFromMenuOrDialog(UINT vk) {
-    if (vk != 'Q' || !Held(VK_CONTROL) || Held(VK_SHIFT)) return false;
+    if (vk != 'Q' || !KeyIsHeld(VK_CONTROL) || KeyIsHeld(VK_SHIFT)) return false;
     const HWND active = GetActiveWindow();
     const Window* window = WindowOf(active);
     const bool inDialog = window && (window->className == kDialogClass || window->className == kMessageBoxClass);
     if (!inDialog && !OpenPopupMenuWindow()) return false;
-    if (ListIsOpen()) DialogKey(ListKey::Close);
+    if (ListIsOpen()) DialogKey({ListKey::Close, VK_ESCAPE});
     ClosePopupMenu();
     if (inDialog) QueueInput(MakeMessage(active, WM_CLOSE, 0, 0));
     CloseDesktopAfterInput();
@@ -104,6 +102,8 @@ void NoteInputTaken(const MSG& msg) {
     if (msg.message == WM_KEYDOWN) State().keysDownAtMessage.insert(static_cast<UINT>(msg.wParam));
     if (msg.message == WM_KEYUP) State().keysDownAtMessage.erase(static_cast<UINT>(msg.wParam));
 }
+
+bool KeyIsHeld(UINT vk) { return State().holders.count(vk) != 0; }
 
 bool KeyIsHeld(UINT vk, int hostKey) {
     const auto it = State().holders.find(vk);

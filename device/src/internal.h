@@ -149,8 +149,10 @@ constexpr int kPadKeys = -1;
 void InputDeviceKey(UINT vk, bool down, bool repeat, int hostKey, bool busy = false);
 // (input.cpp) Forgets the keys that were down.
 void ResetInput();
-// (input.cpp) Whether the host key holds the device key down, as the keys were sent.
+// (input.cpp) Whether the host key holds the device key down, as the keys were sent; without
+// one, whether any host key does.
 bool KeyIsHeld(UINT vk, int hostKey);
+bool KeyIsHeld(UINT vk);
 // (input.cpp) The loop took a message from the input queue: a key message tells GetKeyState
 // which keys were down when it was sent, so a quick Ctrl+Z, the Control key let go before the
 // loop came to the Z, is still Ctrl+Z.
