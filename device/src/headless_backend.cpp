@@ -31,6 +31,11 @@ public:
     }
     void StopSound() override {}
 
+    void ReadPicture(const std::u16string& devicePath) override {
+        if (pictures.size() == kPicturesKept) pictures.erase(pictures.begin());
+        pictures.push_back(devicePath);
+    }
+
     bool StartProgram(const std::u16string& image, const std::u16string& commandLine) override {
         programs.push_back(image + u" " + commandLine);
         return IsDeviceProgram(image);
@@ -61,6 +66,7 @@ public:
     }
 
     static constexpr size_t kSoundsKept = 256;
+    static constexpr size_t kPicturesKept = 4096;
 
     uint64_t now = 0;
     uint64_t pacedDraws = 0;
@@ -68,6 +74,7 @@ public:
     std::deque<std::function<void()>> sleepActions;
     std::vector<std::string> drawing;
     std::vector<std::string> sounds;
+    std::vector<std::u16string> pictures;
     std::vector<std::u16string> programs;
     int closesWithoutProgress = 0;
 };
@@ -128,6 +135,8 @@ void WhenSleeping(std::function<void()> action) { device::Headless().sleepAction
 const std::vector<std::string>& SoundsPlayed() { return device::Headless().sounds; }
 
 std::vector<std::u16string> ProgramsStarted() { return device::Headless().programs; }
+
+const std::vector<std::u16string>& PicturesRead() { return device::Headless().pictures; }
 
 const std::vector<std::string>& OrdinalCalls() { return device::NotedOrdinalCalls(); }
 

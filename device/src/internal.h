@@ -68,6 +68,9 @@ public:
     // audio output; the headless device notes what it is.
     virtual void PlayWave(const uint8_t* data, size_t size, const std::string& what) = 0;
     virtual void StopSound() = 0;
+    // A BMP file of a device path was read whole to be decoded (SHLoadDIBitmap); the headless
+    // device notes it.
+    virtual void ReadPicture(const std::u16string& /*devicePath*/) {}
     // A program of the device to start with a command line; false when it cannot start. The
     // desktop starts it on the host; the headless device notes it.
     virtual bool StartProgram(const std::u16string& image, const std::u16string& commandLine) = 0;
