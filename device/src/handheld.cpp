@@ -235,6 +235,7 @@ void ResetDevice() {
     ResetMenus();
     ResetInput();
     ResetAccelerators();
+    ResetSound();
     device.screen.reset();
     device.backend = MakeBackend();
 }

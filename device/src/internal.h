@@ -94,6 +94,7 @@ void ResetMenus();     // menu.cpp
 void ResetDialogs();   // dialog.cpp
 void ResetControls();  // controls.cpp
 void ResetAccelerators();  // accelerators.cpp
+void ResetSound();      // sound.cpp: the loose files read are forgotten
 
 // ----- windows.cpp, painting.cpp, messages.cpp, timers.cpp, input.cpp: windows -----
 
