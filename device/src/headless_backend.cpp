@@ -25,7 +25,7 @@ public:
     LANGID Language(LANGID) override { return language; }
     LANGID language = kChinese;
 
-    void PlayWave(const uint8_t*, size_t, const std::string& what) override {
+    void PlayWave(const uint8_t*, size_t, const std::string& what, std::shared_ptr<const void>) override {
         if (sounds.size() == kSoundsKept) sounds.erase(sounds.begin());
         sounds.push_back(what);
     }

@@ -5,9 +5,13 @@
 // An open audio device keeps SDL's audio thread feeding it silence many times a second, so the
 // device is closed once it has been quiet for kKeepOpenMs (the waiting loop wakes for that,
 // HostAudioQuietAt), and opened again at the next sound.
+//
+// A WAVE is decoded and converted to the device's format once: the samples of the last few
+// sounds are kept for the next time the same bytes play.
 #include <SDL.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +22,9 @@ namespace {
 
 // How long the device stays open after a sound, for the next one to start at once.
 constexpr uint64_t kKeepOpenMs = 2000;
+// The converted sounds kept for the next time they play: the game's few, up to 64 MiB of samples.
+constexpr size_t kSoundsKept = 8;
+constexpr size_t kKeptSampleBytes = 64 * 1024 * 1024;
 
 // The host's audio device, opened at the first sound. Once it failed to open, the run stays
 // silent rather than trying again at every sound.
@@ -27,6 +34,8 @@ public:
 
     // Back to no device, as at the start: the next sound opens it afresh.
     void Close() {
+        converted.clear();
+        oneOff.clear();
         if (device) SDL_CloseAudioDevice(device);
         if (initialized) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device = 0;
@@ -34,35 +43,23 @@ public:
         failed = false;
     }
 
-    bool Play(const uint8_t* data, size_t size) {
+    bool Play(const uint8_t* data, size_t size, std::shared_ptr<const void> keep) {
         if (!Open()) return false;
-        SDL_AudioSpec format;
-        Uint8* samples = nullptr;
-        Uint32 length = 0;
-        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &format, &samples, &length))
-            return false;
-        SDL_AudioCVT convert;
-        bool ok = SDL_BuildAudioCVT(&convert, format.format, format.channels, format.freq, have.format, have.channels,
-                                    have.freq) >= 0;
-        std::vector<Uint8> buffer;
-        if (ok) {
-            buffer.resize(static_cast<size_t>(length) * std::max(convert.len_mult, 1));
-            std::copy(samples, samples + length, buffer.begin());
-            convert.buf = buffer.data();
-            convert.len = static_cast<int>(length);
-            ok = SDL_ConvertAudio(&convert) == 0;
-        }
-        SDL_FreeWAV(samples);
-        if (!ok) return false;
+        const std::vector<Uint8>* samples = Prepared(data, size, std::move(keep));
+        if (!samples) return false;
         SDL_ClearQueuedAudio(device);
-        SDL_QueueAudio(device, buffer.data(), static_cast<Uint32>(convert.len_cvt));
+        SDL_QueueAudio(device, samples->data(), static_cast<Uint32>(samples->size()));
         SDL_PauseAudioDevice(device, 0);
         const uint64_t bytesPerSecond =
             static_cast<uint64_t>(have.freq) * have.channels * (SDL_AUDIO_BITSIZE(have.format) / 8);
-        const uint64_t playMs = bytesPerSecond ? static_cast<uint64_t>(convert.len_cvt) * 1000 / bytesPerSecond : 0;
+        const uint64_t playMs = bytesPerSecond ? static_cast<uint64_t>(samples->size()) * 1000 / bytesPerSecond : 0;
+        oneOff = {};  // the queue holds its own copy
         quietAt = SDL_GetTicks64() + playMs + kKeepOpenMs;
         return true;
     }
+
+    // How many times a WAVE was decoded and converted for the device since the start.
+    uint64_t Conversions() const { return conversions; }
 
     void Stop() {
         if (!device) return;
@@ -84,6 +81,70 @@ public:
     }
 
 private:
+    // A WAVE converted to the device's format, kept for the next time the same bytes play.
+    struct Converted {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        std::shared_ptr<const void> keep;  // the bytes, while they are kept here
+        SDL_AudioFormat format = 0;
+        Uint8 channels = 0;
+        int freq = 0;
+        std::vector<Uint8> samples;
+    };
+
+    // The samples of a WAVE in the device's format: kept ones when the same bytes played in the
+    // same format before, else decoded and converted. Null for bytes that are no WAVE.
+    const std::vector<Uint8>* Prepared(const uint8_t* data, size_t size, std::shared_ptr<const void> keep) {
+        for (auto kept = converted.begin(); kept != converted.end(); ++kept) {
+            if (kept->data != data || kept->size != size || kept->keep != keep || kept->format != have.format ||
+                kept->channels != have.channels || kept->freq != have.freq)
+                continue;
+            std::rotate(kept, kept + 1, converted.end());
+            return &converted.back().samples;
+        }
+        std::optional<std::vector<Uint8>> samples = Convert(data, size);
+        if (!samples) return nullptr;
+        ++conversions;
+        Converted entry{data, size, std::move(keep), have.format, have.channels, have.freq, std::move(*samples)};
+        // The last sounds played are kept, as many as the bound allows; a larger one only plays.
+        if (entry.samples.size() > kKeptSampleBytes) {
+            oneOff = std::move(entry.samples);
+            return &oneOff;
+        }
+        size_t total = entry.samples.size();
+        for (const Converted& kept : converted) total += kept.samples.size();
+        while (!converted.empty() && (total > kKeptSampleBytes || converted.size() == kSoundsKept)) {
+            total -= converted.front().samples.size();
+            converted.erase(converted.begin());
+        }
+        converted.push_back(std::move(entry));
+        return &converted.back().samples;
+    }
+
+    std::optional<std::vector<Uint8>> Convert(const uint8_t* data, size_t size) const {
+        SDL_AudioSpec format;
+        Uint8* samples = nullptr;
+        Uint32 length = 0;
+        if (!data || !SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &format, &samples, &length))
+            return std::nullopt;
+        SDL_AudioCVT convert;
+        bool ok = SDL_BuildAudioCVT(&convert, format.format, format.channels, format.freq, have.format, have.channels,
+                                    have.freq) >= 0;
+        std::vector<Uint8> buffer;
+        if (ok) {
+            buffer.resize(static_cast<size_t>(length) * std::max(convert.len_mult, 1));
+            std::copy(samples, samples + length, buffer.begin());
+            convert.buf = buffer.data();
+            convert.len = static_cast<int>(length);
+            ok = SDL_ConvertAudio(&convert) == 0;
+        }
+        SDL_FreeWAV(samples);
+        if (!ok) return std::nullopt;
+        buffer.resize(static_cast<size_t>(convert.len_cvt));
+        buffer.shrink_to_fit();
+        return buffer;
+    }
+
     bool Open() {
         if (device) return true;
         if (failed) return false;
@@ -105,6 +166,9 @@ private:
     bool initialized = false;
     bool failed = false;
     uint64_t quietAt = 0;  // SDL's ticks: when the open device may close
+    std::vector<Converted> converted;  // the last played at the end
+    std::vector<Uint8> oneOff;         // a sound too large to keep, until it is queued
+    uint64_t conversions = 0;
 };
 
 AudioOut& Audio() {
@@ -125,10 +189,12 @@ bool IsWave(const uint8_t* data, size_t size) {
     return true;
 }
 
-bool PlayWaveOnHost(const uint8_t* data, size_t size) {
+bool PlayWaveOnHost(const uint8_t* data, size_t size, std::shared_ptr<const void> keep) {
     if (!data) return false;
-    return Audio().Play(data, size);
+    return Audio().Play(data, size, std::move(keep));
 }
+
+uint64_t HostAudioConversions() { return Audio().Conversions(); }
 
 void StopHostSound() { Audio().Stop(); }
 

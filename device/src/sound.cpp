@@ -59,7 +59,9 @@ const std::vector<uint8_t>& DefaultSound() {
     return wave;
 }
 
-void Play(const uint8_t* data, size_t size, const std::string& what) { CurrentBackend().PlayWave(data, size, what); }
+void Play(const uint8_t* data, size_t size, const std::string& what, std::shared_ptr<const void> keep = nullptr) {
+    CurrentBackend().PlayWave(data, size, what, std::move(keep));
+}
 
 void PlayDefault() { Play(DefaultSound().data(), DefaultSound().size(), "default"); }
 
@@ -153,7 +155,7 @@ BOOL PlayFile(LPCWSTR sound, DWORD flags) {
     const std::u16string path = DevicePathOf(sound);
     const KeptFile* file = LooseFile(path);
     if (file && file->wave) {
-        Play(file->bytes->data(), file->bytes->size(), "file " + ToUtf8(path));
+        Play(file->bytes->data(), file->bytes->size(), "file " + ToUtf8(path), file->bytes);
         return TRUE;
     }
     if (!(flags & SND_NODEFAULT)) PlayDefault();

@@ -3,6 +3,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -11,8 +15,9 @@
 
 namespace {
 
-// A WAVE file of 16-bit mono samples at 22050 Hz, a tenth of a second of a square wave.
-std::vector<uint8_t> ShortWave() {
+// A WAVE file of 16-bit mono samples at 22050 Hz, a tenth of a second of a square wave
+// between `high` and its negative.
+std::vector<uint8_t> ShortWave(uint16_t high = 0x2000) {
     constexpr uint32_t kSamples = 2205;
     std::vector<uint8_t> wave;
     auto put16 = [&](uint32_t v) { wave.push_back(v & 0xFF), wave.push_back(v >> 8 & 0xFF); };
@@ -21,7 +26,7 @@ std::vector<uint8_t> ShortWave() {
     tag("RIFF"), put32(36 + 2 * kSamples), tag("WAVE");
     tag("fmt "), put32(16), put16(1), put16(1), put32(22050), put32(44100), put16(2), put16(16);
     tag("data"), put32(2 * kSamples);
-    for (uint32_t i = 0; i < kSamples; ++i) put16(i / 50 % 2 ? 0x2000 : 0xE000);
+    for (uint32_t i = 0; i < kSamples; ++i) put16(i / 50 % 2 ? high : 0x10000 - high);
     return wave;
 }
 
@@ -59,6 +64,33 @@ TEST_F(HostAudio, TheDeviceClosesOnceQuietAndOpensAgainForTheNextSound) {
     EXPECT_GE(open, 2000) << "closed before the sound and its pause were over";
     EXPECT_TRUE(device::PlayWaveOnHost(wave.data(), wave.size())) << "the next sound opens it again";
     EXPECT_TRUE(device::HostAudioQuietAt().has_value());
+}
+
+// The same bytes played again are not decoded and converted again; other bytes of the same
+// size are, and they are what the device plays.
+TEST_F(HostAudio, ASoundIsConvertedOnceAndOtherBytesAfresh) {
+    using namespace std::chrono;
+    const auto first = std::make_shared<const std::vector<uint8_t>>(ShortWave(0x2000));
+    const auto second = std::make_shared<const std::vector<uint8_t>>(ShortWave(0x3000));
+    auto play = [](const std::shared_ptr<const std::vector<uint8_t>>& wave) {
+        return device::PlayWaveOnHost(wave->data(), wave->size(), wave);
+    };
+    const uint64_t before = device::HostAudioConversions();
+    ASSERT_TRUE(play(first));
+    ASSERT_TRUE(play(first));
+    EXPECT_EQ(device::HostAudioConversions() - before, 1u) << "the first sound, played twice";
+    ASSERT_TRUE(play(second));
+    ASSERT_TRUE(play(first));
+    EXPECT_EQ(device::HostAudioConversions() - before, 2u) << "both kept";
+    ASSERT_TRUE(play(second));
+    const std::string secondSamples("\x00\x30\x00\x30", 4);
+    bool heard = false;
+    for (const steady_clock::time_point start = steady_clock::now(); !heard && steady_clock::now() - start < seconds(5);) {
+        std::this_thread::sleep_for(milliseconds(20));
+        std::ifstream in(output, std::ios::binary);
+        heard = std::string(std::istreambuf_iterator<char>(in), {}).find(secondSamples) != std::string::npos;
+    }
+    EXPECT_TRUE(heard) << "the second sound's own samples";
 }
 
 }  // namespace
