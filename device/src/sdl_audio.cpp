@@ -7,7 +7,7 @@
 // HostAudioQuietAt), and opened again at the next sound.
 //
 // A WAVE is decoded and converted to the device's format once: the samples of the last few
-// sounds are kept for the next time the same bytes play.
+// sounds are kept for the next time the same bytes play, and played from where they are kept.
 #include <SDL.h>
 
 #include <algorithm>
@@ -22,40 +22,46 @@ namespace {
 
 // How long the device stays open after a sound, for the next one to start at once.
 constexpr uint64_t kKeepOpenMs = 2000;
-// The converted sounds kept for the next time they play: the game's few, up to 64 MiB of samples.
+// The converted sounds kept for the next time they play: the game's few, up to 128 MiB of
+// samples (a loose file of 16 MiB at 8 kHz and 8 bits, as the built-in sounds are made,
+// converts to 88 MiB).
 constexpr size_t kSoundsKept = 8;
-constexpr size_t kKeptSampleBytes = 64 * 1024 * 1024;
+constexpr size_t kKeptSampleBytes = 128 * 1024 * 1024;
+
+using Samples = std::shared_ptr<const std::vector<Uint8>>;
 
 // The host's audio device, opened at the first sound. Once it failed to open, the run stays
-// silent rather than trying again at every sound.
+// silent rather than trying again at every sound. SDL's audio thread takes the samples of the
+// sound playing from where they are kept, so starting a sound copies nothing.
 class AudioOut {
 public:
     ~AudioOut() { Close(); }
 
     // Back to no device, as at the start: the next sound opens it afresh.
     void Close() {
-        converted.clear();
-        oneOff.clear();
         if (device) SDL_CloseAudioDevice(device);
         if (initialized) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device = 0;
         initialized = false;
         failed = false;
+        playing.reset();
+        converted.clear();
     }
 
     bool Play(const uint8_t* data, size_t size, std::shared_ptr<const void> keep) {
         if (!Open()) return false;
-        const std::vector<Uint8>* samples = Prepared(data, size, std::move(keep));
+        Samples samples = Prepared(data, size, std::move(keep));
         if (!samples) return false;
-        SDL_ClearQueuedAudio(device);
-        SDL_QueueAudio(device, samples->data(), static_cast<Uint32>(samples->size()));
-        SDL_PauseAudioDevice(device, 0);
         const uint64_t bytesPerSecond =
             static_cast<uint64_t>(have.freq) * have.channels * (SDL_AUDIO_BITSIZE(have.format) / 8);
         const uint64_t playMs = bytesPerSecond ? static_cast<uint64_t>(samples->size()) * 1000 / bytesPerSecond : 0;
-        oneOff = {};  // the queue holds its own copy
+        SDL_LockAudioDevice(device);
+        playing.swap(samples);
+        playedBytes = 0;
+        SDL_UnlockAudioDevice(device);
+        SDL_PauseAudioDevice(device, 0);
         quietAt = SDL_GetTicks64() + playMs + kKeepOpenMs;
-        return true;
+        return true;  // the sound replaced is let go here, on this thread, with `samples`
     }
 
     // How many times a WAVE was decoded and converted for the device since the start.
@@ -63,7 +69,10 @@ public:
 
     void Stop() {
         if (!device) return;
-        SDL_ClearQueuedAudio(device);
+        Samples stopped;
+        SDL_LockAudioDevice(device);
+        playing.swap(stopped);
+        SDL_UnlockAudioDevice(device);
         quietAt = SDL_GetTicks64() + kKeepOpenMs;
     }
 
@@ -72,15 +81,33 @@ public:
     // Closes the device, and with it SDL's audio thread, once it has been quiet long enough.
     void CloseWhenQuiet() {
         if (!device || SDL_GetTicks64() < quietAt) return;
-        if (SDL_GetQueuedAudioSize(device) > 0) {
+        SDL_LockAudioDevice(device);
+        const bool sounding = playing && playedBytes < playing->size();
+        SDL_UnlockAudioDevice(device);
+        if (sounding) {
             quietAt = SDL_GetTicks64() + kKeepOpenMs;
             return;
         }
         SDL_CloseAudioDevice(device);
         device = 0;
+        playing.reset();
     }
 
 private:
+    // SDL's audio thread, under the device's lock: the next samples of the sound playing,
+    // silence after its end.
+    static void Feed(void* self, Uint8* stream, int length) {
+        AudioOut& out = *static_cast<AudioOut*>(self);
+        const size_t wanted = static_cast<size_t>(length);
+        size_t given = 0;
+        if (out.playing && out.playedBytes < out.playing->size()) {
+            given = std::min(wanted, out.playing->size() - out.playedBytes);
+            std::copy_n(out.playing->data() + out.playedBytes, given, stream);
+            out.playedBytes += given;
+        }
+        std::fill(stream + given, stream + wanted, out.have.silence);
+    }
+
     // A WAVE converted to the device's format, kept for the next time the same bytes play.
     struct Converted {
         const uint8_t* data = nullptr;
@@ -89,36 +116,34 @@ private:
         SDL_AudioFormat format = 0;
         Uint8 channels = 0;
         int freq = 0;
-        std::vector<Uint8> samples;
+        Samples samples;
     };
 
     // The samples of a WAVE in the device's format: kept ones when the same bytes played in the
     // same format before, else decoded and converted. Null for bytes that are no WAVE.
-    const std::vector<Uint8>* Prepared(const uint8_t* data, size_t size, std::shared_ptr<const void> keep) {
+    Samples Prepared(const uint8_t* data, size_t size, std::shared_ptr<const void> keep) {
         for (auto kept = converted.begin(); kept != converted.end(); ++kept) {
             if (kept->data != data || kept->size != size || kept->keep != keep || kept->format != have.format ||
                 kept->channels != have.channels || kept->freq != have.freq)
                 continue;
             std::rotate(kept, kept + 1, converted.end());
-            return &converted.back().samples;
+            return converted.back().samples;
         }
         std::optional<std::vector<Uint8>> samples = Convert(data, size);
         if (!samples) return nullptr;
         ++conversions;
-        Converted entry{data, size, std::move(keep), have.format, have.channels, have.freq, std::move(*samples)};
+        Converted entry{data, size, std::move(keep), have.format, have.channels, have.freq,
+                        std::make_shared<const std::vector<Uint8>>(std::move(*samples))};
         // The last sounds played are kept, as many as the bound allows; a larger one only plays.
-        if (entry.samples.size() > kKeptSampleBytes) {
-            oneOff = std::move(entry.samples);
-            return &oneOff;
-        }
-        size_t total = entry.samples.size();
-        for (const Converted& kept : converted) total += kept.samples.size();
+        if (entry.samples->size() > kKeptSampleBytes) return entry.samples;
+        size_t total = entry.samples->size();
+        for (const Converted& kept : converted) total += kept.samples->size();
         while (!converted.empty() && (total > kKeptSampleBytes || converted.size() == kSoundsKept)) {
-            total -= converted.front().samples.size();
+            total -= converted.front().samples->size();
             converted.erase(converted.begin());
         }
         converted.push_back(std::move(entry));
-        return &converted.back().samples;
+        return converted.back().samples;
     }
 
     std::optional<std::vector<Uint8>> Convert(const uint8_t* data, size_t size) const {
@@ -156,6 +181,8 @@ private:
         want.format = AUDIO_S16SYS;
         want.channels = 1;
         want.samples = 512;
+        want.callback = Feed;
+        want.userdata = this;
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         failed = device == 0;
         return !failed;
@@ -166,8 +193,10 @@ private:
     bool initialized = false;
     bool failed = false;
     uint64_t quietAt = 0;  // SDL's ticks: when the open device may close
+    // The sound SDL's audio thread plays and how much of it it gave; under the device's lock.
+    Samples playing;
+    size_t playedBytes = 0;
     std::vector<Converted> converted;  // the last played at the end
-    std::vector<Uint8> oneOff;         // a sound too large to keep, until it is queued
     uint64_t conversions = 0;
 };
 

@@ -93,4 +93,38 @@ TEST_F(HostAudio, ASoundIsConvertedOnceAndOtherBytesAfresh) {
     EXPECT_TRUE(heard) << "the second sound's own samples";
 }
 
+// A second of an 8-bit square wave at 8 kHz, as the built-in sounds are made, reaches the
+// device whole: from its first loud sample to its last, a second of samples at 22050 Hz.
+TEST_F(HostAudio, AConvertedSoundPlaysWhole) {
+    using namespace std::chrono;
+    std::vector<uint8_t> wave;
+    auto put = [&wave](uint32_t v, int bytes) {
+        for (int b = 0; b < bytes; ++b) wave.push_back(static_cast<uint8_t>(v >> (8 * b)));
+    };
+    wave = {'R', 'I', 'F', 'F'};
+    put(36 + 8000, 4);
+    wave.insert(wave.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(8000, 4), put(1, 2), put(8, 2);
+    wave.insert(wave.end(), {'d', 'a', 't', 'a'});
+    put(8000, 4);
+    for (int i = 0; i < 8000; ++i) wave.push_back(i / 40 % 2 ? 0xC0 : 0x40);
+    ASSERT_TRUE(device::PlayWaveOnHost(wave.data(), wave.size()));
+    size_t first = 0, last = 0, samples = 0;
+    for (const steady_clock::time_point start = steady_clock::now(); steady_clock::now() - start < seconds(5);) {
+        std::this_thread::sleep_for(milliseconds(50));
+        std::ifstream in(output, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        samples = bytes.size() / 2;
+        first = samples, last = 0;
+        for (size_t i = 0; i < samples; ++i) {
+            const auto sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                                     static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+            if (sample > 1000 || sample < -1000) first = std::min(first, i), last = i;
+        }
+        if (first < last && samples > last + 4410) break;  // a fifth of a second of silence after it
+    }
+    ASSERT_LT(first, last) << "nothing was heard";
+    EXPECT_NEAR(static_cast<double>(last - first + 1), 22050.0, 20.0);
+}
+
 }  // namespace
