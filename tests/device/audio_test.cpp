@@ -1,6 +1,8 @@
 // The host's audio output: the device closes once it has been quiet a while, so SDL's audio
 // thread does not keep waking a waiting program, and opens again at the next sound.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -93,21 +95,39 @@ TEST_F(HostAudio, ASoundIsConvertedOnceAndOtherBytesAfresh) {
     EXPECT_TRUE(heard) << "the second sound's own samples";
 }
 
-// A second of an 8-bit square wave at 8 kHz, as the built-in sounds are made, reaches the
-// device whole: from its first loud sample to its last, a second of samples at 22050 Hz.
-TEST_F(HostAudio, AConvertedSoundPlaysWhole) {
-    using namespace std::chrono;
-    std::vector<uint8_t> wave;
+// A WAVE file of 8-bit mono samples at 8 kHz, as the built-in sounds are made: a square wave
+// between 128 + `swing` and 128 - `swing`, `samples` of them.
+std::vector<uint8_t> EightKilohertzWave(uint32_t samples, uint8_t swing = 0x40) {
+    std::vector<uint8_t> wave = {'R', 'I', 'F', 'F'};
     auto put = [&wave](uint32_t v, int bytes) {
         for (int b = 0; b < bytes; ++b) wave.push_back(static_cast<uint8_t>(v >> (8 * b)));
     };
-    wave = {'R', 'I', 'F', 'F'};
-    put(36 + 8000, 4);
+    put(36 + samples, 4);
     wave.insert(wave.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(8000, 4), put(1, 2), put(8, 2);
     wave.insert(wave.end(), {'d', 'a', 't', 'a'});
-    put(8000, 4);
-    for (int i = 0; i < 8000; ++i) wave.push_back(i / 40 % 2 ? 0xC0 : 0x40);
+    put(samples, 4);
+    for (uint32_t i = 0; i < samples; ++i) wave.push_back(static_cast<uint8_t>(i / 40 % 2 ? 128 + swing : 128 - swing));
+    return wave;
+}
+
+// The loudest sample the device played so far.
+int Loudest(const std::filesystem::path& output) {
+    std::ifstream in(output, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    int loudest = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    return loudest;
+}
+
+// A second of an 8-bit square wave at 8 kHz reaches the device whole: from its first loud
+// sample to its last, a second of samples at 22050 Hz.
+TEST_F(HostAudio, AConvertedSoundPlaysWhole) {
+    using namespace std::chrono;
+    const std::vector<uint8_t> wave = EightKilohertzWave(8000);
     ASSERT_TRUE(device::PlayWaveOnHost(wave.data(), wave.size()));
     size_t first = 0, last = 0, samples = 0;
     for (const steady_clock::time_point start = steady_clock::now(); steady_clock::now() - start < seconds(5);) {
@@ -125,6 +145,46 @@ TEST_F(HostAudio, AConvertedSoundPlaysWhole) {
     }
     ASSERT_LT(first, last) << "nothing was heard";
     EXPECT_NEAR(static_cast<double>(last - first + 1), 22050.0, 20.0);
+}
+
+// A large sound (8 MiB, over a quarter of an hour) is converted while the program goes on, and
+// plays once it is ready; unless another sound was asked for meanwhile, which plays instead.
+TEST_F(HostAudio, ALargeSoundPlaysWhenReadyUnlessAnotherCameAfterIt) {
+    using namespace std::chrono;
+    auto large = [](uint8_t swing) {
+        return std::make_shared<const std::vector<uint8_t>>(EightKilohertzWave(8 << 20, swing));
+    };
+    auto play = [](const std::shared_ptr<const std::vector<uint8_t>>& wave) {
+        return device::PlayWaveOnHost(wave->data(), wave->size(), wave);
+    };
+    auto convertedBy = [](uint64_t count) {
+        for (const steady_clock::time_point start = steady_clock::now(); steady_clock::now() - start < seconds(20);) {
+            if (device::HostAudioConversions() >= count) return true;
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        return false;
+    };
+    const uint64_t before = device::HostAudioConversions();
+    const auto quiet = large(0x20);  // samples of +-8192
+    const steady_clock::time_point asked = steady_clock::now();
+    ASSERT_TRUE(play(quiet));
+    EXPECT_EQ(device::HostAudioConversions(), before) << "the program waited for the conversion";
+    ASSERT_TRUE(convertedBy(before + 1));
+    const auto conversion = steady_clock::now() - asked;
+    std::this_thread::sleep_for(milliseconds(200));
+    const int heard = Loudest(output);
+    EXPECT_GT(heard, 6000) << "the large sound plays once converted";
+    EXPECT_LT(heard, 12000);
+
+    const auto loud = large(0x60);  // samples of +-24576, never to be heard
+    const auto shortOne = std::make_shared<const std::vector<uint8_t>>(ShortWave(0x2000));
+    ASSERT_TRUE(play(loud));
+    std::this_thread::sleep_for(milliseconds(50));  // its conversion begins
+    ASSERT_TRUE(play(shortOne));
+    ASSERT_TRUE(convertedBy(before + 2));
+    // Long enough for the large sound's conversion to end, if it began before the short one came.
+    std::this_thread::sleep_for(2 * conversion + milliseconds(300));
+    EXPECT_LT(Loudest(output), 12000) << "the large sound asked for first played after the short one";
 }
 
 }  // namespace
