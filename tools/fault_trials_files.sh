@@ -4,9 +4,9 @@
 #   trial_bmp_folder PROGRAM    2,000 BMP files in the documents folder, each a small run-length
 #                               file claiming 16384 x 4096 pixels: the options show within half
 #                               a second of the tap (as fine as screenshots can tell)
-#   trial_large_sound PROGRAM   a loose pop sound of 16 MiB (16-bit stereo at 44.1 kHz): the
+#   trial_large_sound PROGRAM   a loose pop sound of 16 MiB (8-bit mono at 8 kHz): the
 #                               pops after the first take at most 50 ms longer than with the
-#                               built-in sound, the first (which reads the file) at most 1 s
+#                               built-in sound, the first (which reads the file) at most 300 ms
 #
 # Each runs in a subshell with a device tree and an Xvfb display of its own, prints one line,
 # "PASS: ...", "FAIL: ..." or "SKIP: ..." (a tool missing), and returns 0, 1 or 77. A failed
@@ -132,12 +132,13 @@ trial_bmp_folder() (
 _files_put_sound() {
     python3 - "$home/Windows/qobl_pop.wav" <<'PY'
 import struct, sys
-# 16 MiB in all: 16-bit stereo at 44.1 kHz, a soft square wave, converted for the device.
+# 16 MiB in all, as the built-in sounds are made: 8-bit mono at 8 kHz, a soft square wave. The
+# device plays 16-bit samples at 22050 Hz: this is the longest sound of the largest size.
 size = 16 * 1024 * 1024
 data = size - 44
-header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", size - 8, b"WAVE", b"fmt ", 16, 1, 2, 44100,
-                     44100 * 4, 4, 16, b"data", data)
-period = (b"\x00\x08" * 2) * 50 + (b"\x00\xf8" * 2) * 50
+header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", size - 8, b"WAVE", b"fmt ", 16, 1, 1, 8000,
+                     8000, 1, 8, b"data", data)
+period = b"\x70" * 20 + b"\x90" * 20
 open(sys.argv[1], "wb").write(header + period * (data // len(period)) + period[: data % len(period)])
 PY
 }
@@ -211,7 +212,7 @@ trial_large_sound() (
     done
     slower=$(($(_files_median "${with[@]}") - $(_files_median "${without[@]}")))
     report="pops of ${with[*]} ms with it, ${without[*]} ms without, the first $first ms"
-    if [ "$slower" -gt 50 ] || [ $((first - $(_files_median "${without[@]}"))) -gt 1000 ]; then
+    if [ "$slower" -gt 50 ] || [ $((first - $(_files_median "${without[@]}"))) -gt 300 ]; then
         keep=1
         echo "FAIL: a 16 MiB sound: $report ($work)"
         exit 1
