@@ -70,6 +70,9 @@ const std::vector<std::string>& SoundsPlayed();
 // The programs the game asked to start since Start, each as "IMAGE COMMAND-LINE".
 std::vector<std::u16string> ProgramsStarted();
 
+// The BMP files read whole to be decoded since Start (SHLoadDIBitmap), by device path, in order.
+const std::vector<std::u16string>& PicturesRead();
+
 // The calls the shell only noted since Start: "ordinal 9", "ordinal 21 with 2".
 const std::vector<std::string>& OrdinalCalls();
 

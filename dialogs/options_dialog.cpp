@@ -38,8 +38,34 @@ void AddEntry(HWND dialog, int listId, LPCWSTR text) {
     SendDlgItemMessageW(dialog, listId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
 }
 
-// A bitmap file is a bubble set when it is exactly 100 x 74.
+uint32_t LittleEndian(const BYTE* bytes, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// Whether a file's headers say it is a bitmap of 100 x 74: the file header's "BM", then the
+// width and height of the old 12-byte header (16 bits each) or of the later ones (32 bits, the
+// height negative for a picture stored from the top). Only the first 26 bytes are read, so a
+// folder of large pictures is not decoded only to be left out.
+bool HeadersSayBubbleSet(LPCWSTR path) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BYTE head[26] = {0};
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, head, sizeof head, &read, nullptr);
+    CloseHandle(file);
+    if (!ok || read != sizeof head || head[0] != 'B' || head[1] != 'M') return false;
+    if (LittleEndian(head + 14, 4) == 12)
+        return LittleEndian(head + 18, 2) == kSetWidth && LittleEndian(head + 20, 2) == kSetHeight;
+    const int32_t height = static_cast<int32_t>(LittleEndian(head + 22, 4));
+    return LittleEndian(head + 18, 4) == kSetWidth && (height == kSetHeight || height == -kSetHeight);
+}
+
+// A bitmap file is a bubble set when it is exactly 100 x 74. One whose headers say so is
+// loaded (a small picture), so that a damaged one stays out of the list.
 bool IsBubbleSet(LPCWSTR path) {
+    if (!HeadersSayBubbleSet(path)) return false;
     HBITMAP bitmap = SHLoadDIBitmap(path);
     if (!bitmap) return false;
     BITMAP info{};

@@ -326,5 +326,6 @@ HBITMAP SHLoadDIBitmap(LPCWSTR path) {
     if (!host) return nullptr;
     const std::optional<std::vector<uint8_t>> data = ReadSmallFile(*host);
     if (!data) return nullptr;
+    CurrentBackend().ReadPicture(path);
     return AdoptBitmap(DecodeBmpFile(data->data(), data->size()));
 }

@@ -307,6 +307,7 @@ void ResetDevice() {
     ResetMenus();
     ResetInput();
     ResetAccelerators();
+    ResetSound();
     device.screen.reset();
     device.backend = MakeBackend();
 }

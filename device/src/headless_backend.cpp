@@ -27,11 +27,16 @@ public:
     LANGID Language(LANGID) override { return language; }
     LANGID language = kChinese;
 
-    void PlayWave(const uint8_t*, size_t, const std::string& what) override {
+    void PlayWave(const uint8_t*, size_t, const std::string& what, std::shared_ptr<const void>) override {
         if (sounds.size() == kSoundsKept) sounds.erase(sounds.begin());
         sounds.push_back(what);
     }
     void StopSound() override {}
+
+    void ReadPicture(const std::u16string& devicePath) override {
+        if (pictures.size() == kPicturesKept) pictures.erase(pictures.begin());
+        pictures.push_back(devicePath);
+    }
 
     bool StartProgram(const std::u16string& image, const std::u16string& commandLine) override {
         programs.push_back(image + u" " + commandLine);
@@ -63,6 +68,7 @@ public:
     }
 
     static constexpr size_t kSoundsKept = 256;
+    static constexpr size_t kPicturesKept = 4096;
 
     uint64_t now = 0;
     bool sleeping = false;
@@ -71,6 +77,7 @@ public:
     std::deque<std::function<void()>> sleepActions;
     std::vector<std::string> drawing;
     std::vector<std::string> sounds;
+    std::vector<std::u16string> pictures;
     std::vector<std::u16string> programs;
     int closesWithoutProgress = 0;
 };
@@ -130,6 +137,8 @@ void WhenSleeping(std::function<void()> action) { device::Headless().sleepAction
 const std::vector<std::string>& SoundsPlayed() { return device::Headless().sounds; }
 
 std::vector<std::u16string> ProgramsStarted() { return device::Headless().programs; }
+
+const std::vector<std::u16string>& PicturesRead() { return device::Headless().pictures; }
 
 const std::vector<std::string>& OrdinalCalls() { return device::NotedOrdinalCalls(); }
 

@@ -77,8 +77,14 @@ public:
     // A sound of the device, replacing the one playing: a WAVE file's bytes, and what it is
     // ("resource NAME", "file DEVICE-PATH" or "default"). The desktop plays it on the host's
     // audio output; the headless device notes what it is.
-    virtual void PlayWave(const uint8_t* data, size_t size, const std::string& what) = 0;
+    // `keep` holds bytes that may go while the program runs (a file's); without it they are the
+    // program's for good (a resource's).
+    virtual void PlayWave(const uint8_t* data, size_t size, const std::string& what,
+                          std::shared_ptr<const void> keep) = 0;
     virtual void StopSound() = 0;
+    // A BMP file of a device path was read whole to be decoded (SHLoadDIBitmap); the headless
+    // device notes it.
+    virtual void ReadPicture(const std::u16string& /*devicePath*/) {}
     // A program of the device to start with a command line; false when it cannot start. The
     // desktop starts it on the host; the headless device notes it.
     virtual bool StartProgram(const std::u16string& image, const std::u16string& commandLine) = 0;
@@ -102,6 +108,7 @@ void ResetMenus();     // menu.cpp
 void ResetDialogs();   // dialog.cpp
 void ResetControls();  // controls.cpp
 void ResetAccelerators();  // accelerators.cpp
+void ResetSound();      // sound.cpp: the loose files read are forgotten
 
 // ----- windows.cpp, painting.cpp, messages.cpp, timers.cpp, input.cpp: windows -----
 
@@ -325,8 +332,12 @@ void SetLaterCopyAlarm(void (*alarm)());
 bool IsWave(const uint8_t* data, size_t size);
 // Plays a WAVE file's bytes on the host's audio device, replacing the sound playing; false
 // when there is no device or the data is no WAVE the device can play. The device is opened
-// at the first sound; once it failed to open, the run stays silent.
-bool PlayWaveOnHost(const uint8_t* data, size_t size);
+// at the first sound; once it failed to open, the run stays silent. The samples converted
+// for the device are kept for the same bytes, which must not change while they live: as long
+// as `keep` is held, or, without it, until CloseHostAudio.
+bool PlayWaveOnHost(const uint8_t* data, size_t size, std::shared_ptr<const void> keep = nullptr);
+// How many times a sound was decoded and converted for the host's audio device.
+uint64_t HostAudioConversions();
 void StopHostSound();
 // Back to no audio device, as at the start: the next sound opens it afresh.
 void CloseHostAudio();

@@ -234,7 +234,9 @@ public:
 
     uint64_t Now() override { return SDL_GetTicks64() - start; }
 
-    void PlayWave(const uint8_t* data, size_t size, const std::string&) override { PlayWaveOnHost(data, size); }
+    void PlayWave(const uint8_t* data, size_t size, const std::string&, std::shared_ptr<const void> keep) override {
+        PlayWaveOnHost(data, size, std::move(keep));
+    }
     void StopSound() override { StopHostSound(); }
 
     bool StartProgram(const std::u16string& image, const std::u16string& commandLine) override {

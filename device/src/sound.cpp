@@ -3,16 +3,28 @@
 //
 // One sound plays at a time; a new one replaces it. A file or resource that is no WAVE plays
 // the device's default sound instead, unless SND_NODEFAULT says otherwise.
+//
+// A file is read and judged once: its bytes are kept, with whether they are a WAVE, until the
+// file is another (its size, its time of change or the file itself differ), so a game's sound
+// played again and again costs nothing but a look at the file. A file larger than 16 MiB is
+// not read; it plays as a file that is no WAVE.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "device/src/internal.h"
 
 namespace device {
 namespace {
 
-constexpr size_t kMaximumWaveFile = 16 * 1024 * 1024;
+constexpr off_t kMaximumWaveFile = 16 * 1024 * 1024;
+// The files kept: a game plays six of them at most.
+constexpr size_t kFilesKept = 8;
 
 // The device's own default sound: a short, soft two-note chime.
 const std::vector<uint8_t>& DefaultSound() {
@@ -47,7 +59,9 @@ const std::vector<uint8_t>& DefaultSound() {
     return wave;
 }
 
-void Play(const uint8_t* data, size_t size, const std::string& what) { CurrentBackend().PlayWave(data, size, what); }
+void Play(const uint8_t* data, size_t size, const std::string& what, std::shared_ptr<const void> keep = nullptr) {
+    CurrentBackend().PlayWave(data, size, what, std::move(keep));
+}
 
 void PlayDefault() { Play(DefaultSound().data(), DefaultSound().size(), "default"); }
 
@@ -57,21 +71,91 @@ std::u16string DevicePathOf(const std::u16string& sound) {
     return bare ? u"\\Windows\\" + sound : sound;
 }
 
-std::vector<uint8_t> ReadWaveFile(const std::u16string& devicePath) {
+// Which file a host path names, as far as the kept bytes are concerned.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+
+    static FileIdentity Of(const struct stat& info) {
+        return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    }
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+// A file as it was read, and what it was found to be.
+struct KeptFile {
+    std::filesystem::path host;
+    FileIdentity identity;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    bool wave = false;
+};
+
+// The files read, the last played at the end.
+std::vector<KeptFile>& KeptFiles() {
+    static std::vector<KeptFile> files;
+    return files;
+}
+
+// The whole of a plain file no larger than the bound; nothing for anything else. What the file
+// gained since it was opened is not read.
+std::optional<std::vector<uint8_t>> ReadWaveFile(const std::filesystem::path& host, FileIdentity* identity) {
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info;
+    std::optional<std::vector<uint8_t>> data;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaximumWaveFile) {
+        *identity = FileIdentity::Of(info);
+        data.emplace(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (done < data->size()) {
+            const ssize_t n = read(fd, data->data() + done, data->size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        data->resize(done);
+    }
+    close(fd);
+    return data;
+}
+
+// The file's bytes and whether they are a WAVE: kept ones while the file is the one they were
+// read from, else read and judged afresh. Null for no plain file, or one above the bound.
+const KeptFile* LooseFile(const std::u16string& devicePath) {
     const std::optional<std::filesystem::path> host = HostPath(devicePath);
-    std::error_code error;
-    if (!host || !std::filesystem::is_regular_file(*host, error) ||
-        std::filesystem::file_size(*host, error) > kMaximumWaveFile)
-        return {};
-    std::ifstream in(*host, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    struct stat info;
+    if (!host || stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaximumWaveFile)
+        return nullptr;
+    std::vector<KeptFile>& files = KeptFiles();
+    for (auto kept = files.begin(); kept != files.end(); ++kept) {
+        if (kept->host != *host) continue;
+        if (kept->identity == FileIdentity::Of(info)) {
+            std::rotate(kept, kept + 1, files.end());
+            return &files.back();
+        }
+        files.erase(kept);
+        break;
+    }
+    KeptFile file{*host, {}, nullptr, false};
+    std::optional<std::vector<uint8_t>> data = ReadWaveFile(*host, &file.identity);
+    if (!data) return nullptr;
+    file.wave = IsWave(data->data(), data->size());
+    file.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*data));
+    if (files.size() == kFilesKept) files.erase(files.begin());
+    files.push_back(std::move(file));
+    return &files.back();
 }
 
 BOOL PlayFile(LPCWSTR sound, DWORD flags) {
     const std::u16string path = DevicePathOf(sound);
-    const std::vector<uint8_t> data = ReadWaveFile(path);
-    if (IsWave(data.data(), data.size())) {
-        Play(data.data(), data.size(), "file " + ToUtf8(path));
+    const KeptFile* file = LooseFile(path);
+    if (file && file->wave) {
+        Play(file->bytes->data(), file->bytes->size(), "file " + ToUtf8(path), file->bytes);
         return TRUE;
     }
     if (!(flags & SND_NODEFAULT)) PlayDefault();
@@ -79,6 +163,8 @@ BOOL PlayFile(LPCWSTR sound, DWORD flags) {
 }
 
 }  // namespace
+
+void ResetSound() { KeptFiles().clear(); }
 
 }  // namespace device
 

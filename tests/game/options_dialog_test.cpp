@@ -232,3 +232,62 @@ TEST_F(OptionsDialog, EachOfSixtySetsInTheFolderCanBeChosenAndIsStored) {
         EXPECT_EQ(std::u16string(options.customSetPath), std::u16string(name.begin(), name.end()));
     }
 }
+
+namespace {
+
+// The bytes of a BMP file: a file header, an info header of `infoSize` bytes (12 or 40), a
+// palette of `colors` entries and the pixels; the file header's pixel offset follows them.
+std::string BmpBytes(int infoSize, int width, int height, int bpp, int compression, int colors, const std::string& pixels) {
+    std::string bytes;
+    auto put = [&bytes](uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    const int entry = infoSize == 12 ? 3 : 4;
+    const uint32_t offset = 14 + infoSize + colors * entry;
+    bytes += "BM";
+    put(offset + static_cast<uint32_t>(pixels.size()), 4);
+    put(0, 4);
+    put(offset, 4);
+    put(infoSize, 4);
+    if (infoSize == 12) {
+        put(width, 2), put(height, 2), put(1, 2), put(bpp, 2);
+    } else {
+        put(width, 4), put(static_cast<uint32_t>(height), 4), put(1, 2), put(bpp, 2), put(compression, 4);
+        put(static_cast<uint32_t>(pixels.size()), 4), put(2835, 4), put(2835, 4), put(colors, 4), put(0, 4);
+    }
+    bytes.append(static_cast<size_t>(colors * entry), '\x40');
+    return bytes + pixels;
+}
+
+// 24-bit rows of grey for a picture of that size.
+std::string GreyRows(int width, int height) {
+    return std::string(static_cast<size_t>((width * 3 + 3) & ~3) * static_cast<size_t>(std::abs(height)), '\x80');
+}
+
+}  // namespace
+
+// A folder of the player's photographs holds 2,000 pictures, a few of them claiming to be huge
+// (a run-length picture of 16384 x 4096 whose few bytes end at once). Only the files whose
+// headers say 100 x 74 are read whole; the list is what it always was.
+TEST_F(OptionsDialog, AFolderOfManyPicturesIsListedByTheirHeaders) {
+    const std::filesystem::path folder = root / "My Documents";
+    auto put = [&folder](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    };
+    for (int i = 0; i < 1990; ++i) put("photo" + std::to_string(10000 + i) + ".bmp", BmpBytes(40, 16, 12, 24, 0, 0, GreyRows(16, 12)));
+    const std::string endOfPicture("\0\1", 2);
+    for (int i = 0; i < 4; ++i) put("huge" + std::to_string(i) + ".bmp", BmpBytes(40, 16384, 4096, 8, 1, 1, endOfPicture));
+    put("core.bmp", BmpBytes(12, 100, 74, 24, 0, 0, GreyRows(100, 74)));
+    put("fromtop.bmp", BmpBytes(40, 100, -74, 24, 0, 0, GreyRows(100, 74)));
+    put("rows.bmp", BmpBytes(40, 100, 74, 24, 0, 0, GreyRows(100, 74)));
+    put("short.bmp", BmpBytes(40, 100, 74, 24, 0, 0, GreyRows(100, 73)));  // a row missing
+    put("tall.bmp", BmpBytes(40, 100, 75, 24, 0, 0, GreyRows(100, 75)));
+    put("tiny.bmp", "BM");
+    std::vector<std::u16string> entries;
+    InOptions([&](HWND dialog) { entries = Entries(dialog, IDC_BUBBLE_SET); }, IDCANCEL);
+    EXPECT_EQ(entries, (std::vector<std::u16string>{u"彩色", u"灰度", u"core", u"fromtop", u"rows"}));
+    const std::vector<std::u16string> wholeFiles = {u"\\My Documents\\core.bmp", u"\\My Documents\\fromtop.bmp",
+                                                    u"\\My Documents\\rows.bmp", u"\\My Documents\\short.bmp"};
+    ASSERT_EQ(headless::PicturesRead().size(), wholeFiles.size()) << "files read whole";
+    EXPECT_EQ(headless::PicturesRead(), wholeFiles);
+}

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "device/src/internal.h"
@@ -72,6 +73,53 @@ TEST_F(Sounds, ALooseFileInTheWindowsFolderReplacesTheBuiltInSound) {
     EXPECT_EQ(SoundsOf(SoundNoGame), std::vector<std::string>{"file \\Windows\\Critical.wav"});
     EXPECT_EQ(SoundsOf(SoundGameEnd), std::vector<std::string>{"resource wav_end"})
         << "a loose file that is no sound falls back to the built-in one";
+}
+
+// A WAVE file of `size` bytes in all: 8-bit mono samples at 8 kHz, as many as fit.
+std::vector<uint8_t> WaveOfSize(size_t size) {
+    std::vector<uint8_t> wave = ResourceBytes(WAV_POP, u"WAVE");
+    wave.resize(44);
+    wave.resize(size, 0x80);
+    auto put = [&wave](size_t at, uint32_t value) {
+        for (int b = 0; b < 4; ++b) wave[at + b] = static_cast<uint8_t>(value >> (8 * b));
+    };
+    put(4, static_cast<uint32_t>(size - 8));
+    put(40, static_cast<uint32_t>(size - 44));
+    return wave;
+}
+
+// A pop plays the loose file read at the first pop until the file changes, and a file larger
+// than 16 MiB is no sound to the device: the built-in one plays.
+TEST_F(Sounds, ALooseFileIsReadOnceAndOnlyUpToItsBound) {
+    options.soundOn = 1;
+    const std::filesystem::path pop = root / "Windows" / "qobl_pop.wav";
+    const std::vector<uint8_t> undo = ResourceBytes(WAV_UNDO, u"WAVE");
+    const std::vector<uint8_t> junk(undo.size(), 'x');
+    const std::string file = "file \\Windows\\qobl_pop.wav", builtIn = "resource wav_pop";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string played;
+    } cases[] = {
+        {"the first pop", [&] { WriteFile(pop, undo); }, file},
+        {"its bytes changed behind the same size and time",
+         [&] {
+             const auto time = std::filesystem::last_write_time(pop);
+             WriteFile(pop, junk);
+             std::filesystem::last_write_time(pop, time);
+         },
+         file},
+        {"the changed file's new time", [&] { std::filesystem::last_write_time(pop, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5)); }, builtIn},
+        {"a WAVE of 16 MiB", [&] { WriteFile(pop, WaveOfSize(16 << 20)); }, file},
+        {"a WAVE of 16 MiB and a byte", [&] { WriteFile(pop, WaveOfSize((16 << 20) + 1)); }, builtIn},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(SoundsOf(SoundPop), std::vector<std::string>{c.played}) << c.what;
+        EXPECT_EQ(SoundsOf(SoundPop), std::vector<std::string>{c.played}) << c.what << ", again";
+    }
+    WriteFile(root / "Windows" / "Critical.wav", WaveOfSize((16 << 20) + 1));
+    EXPECT_EQ(SoundsOf(SoundNoGame), std::vector<std::string>{"default"}) << "too large a warning";
 }
 
 TEST_F(Sounds, TheRecordingsAreEightKilohertzEightBitMonoOfTheirLengths) {
