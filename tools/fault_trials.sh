@@ -21,9 +21,7 @@ export GLOBBOLINO_LANGUAGE=en
 tracing=0
 command -v strace >/dev/null 2>&1 && tracing=1
 
-# The trials, in the order they run; each is a function below. Two more belong here: a
-# documents folder of 2,000 BMP files (trial_many_bitmaps) and a 16 MiB loose sound
-# (trial_large_sound).
+# The trials, in the order they run; each is a function below.
 trials=(
     trial_link_at_the_new_copy
     trial_dangling_link_at_the_new_copy
@@ -33,6 +31,13 @@ trials=(
     trial_full_tmpfs
     trial_folder_that_is_a_file
     trial_state_file_that_cannot_be_read
+)
+# The trials of the player's own files, in tools/fault_trials_files.sh: each starts the program
+# itself and says its own line.
+source tools/fault_trials_files.sh
+file_trials=(
+    trial_bmp_folder
+    trial_large_sound
 )
 
 make_work globbolino-fault-trials
@@ -240,8 +245,13 @@ trial_state_file_that_cannot_be_read() {
 # ----- the run -----
 
 selected=("$@")
-[ ${#selected[@]} = 0 ] && selected=("${trials[@]}")
+[ ${#selected[@]} = 0 ] && selected=("${trials[@]}" "${file_trials[@]}")
 for trial in "${selected[@]}"; do
+    if [[ " ${file_trials[*]} " == *" $trial "* ]]; then
+        "$trial" "$program"
+        case $? in 0) ;; 77) skipped=$((skipped + 1)) ;; *) failures=$((failures + 1)) ;; esac
+        continue
+    fi
     new_tree "$trial"
     skip_reason=
     "$trial"
