@@ -1,5 +1,6 @@
 // The program on the desktop: opens the display, starts the device, claims its tree, and hands
-// over to the game. The game takes no arguments; its exit code is the program's.
+// over to the game. The game takes no arguments; its exit code is the program's, but for a later
+// copy that could not hand over to the running one (1).
 #include <SDL.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kNoDisplay = 16;  // the game's own code for "no main window"
+constexpr int kHandOverFailed = 1;
 
 bool Set(const char* variable) {
     const char* value = std::getenv(variable);
@@ -85,6 +87,17 @@ std::optional<std::string> StartDesktop() {
     return failed;
 }
 
+// The end, once the game has saved what it had. The later copies' listener and the controllers'
+// watch wake SDL's event loop from threads of their own: they end before SDL does.
+int Leave(int code) {
+    device::StopLaterCopies();
+    device::StopControllers();
+    // A later copy that could not hand over to the running one did nothing the player sees.
+    if (code == 0 && device::HandOverFailed()) code = kHandOverFailed;
+    SDL_Quit();
+    return code;
+}
+
 int NoDisplay(const char* why) {
     std::fprintf(stderr, "globbolino: no display could be opened: %s\n", why);
     return kNoDisplay;
@@ -108,8 +121,5 @@ int main() {
     if (const std::optional<std::string> why = StartDesktop()) return NoDisplay(why->c_str());
     WCHAR noArguments[] = u"";
     const int code = WinMain(GetModuleHandleW(nullptr), nullptr, noArguments, SW_SHOW);
-    // The controllers' watch wakes SDL's event loop from its own thread: it ends before SDL does.
-    device::StopControllers();
-    SDL_Quit();
-    return code;
+    return Leave(code);
 }
