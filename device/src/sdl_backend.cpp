@@ -35,6 +35,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -61,8 +62,6 @@ constexpr Microseconds kFrameInterval{16000};
 constexpr Microseconds kSlice{8000};
 // The least real time one drawing call on a window takes.
 constexpr Microseconds kDrawCost{1200};
-// The event that wakes a waiting loop when a later copy of the program asks for this one.
-constexpr Uint32 kLaterCopyEvent = SDL_USEREVENT;
 // What the window shows around the screen when it is larger than the zoomed screen.
 constexpr Uint8 kBorderGrey = 0x30;
 constexpr int kIconGroup = 21;
@@ -206,10 +205,14 @@ DesktopState& State() {
     return state;
 }
 
+// The event that wakes a waiting loop when a later copy of the program asks for this one: a
+// type of its own, registered with SDL as the controllers' wake is (sdl_controller.cpp).
+std::atomic<Uint32> laterCopyEvent{0};
+
 // Called on the thread that listens for later copies; SDL_PushEvent may be called from any.
 void WakeForLaterCopy() {
     SDL_Event event{};
-    event.type = kLaterCopyEvent;
+    event.type = laterCopyEvent;
     SDL_PushEvent(&event);
 }
 
@@ -223,7 +226,9 @@ public:
         for (Uint32 type : {SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_FINGERMOTION})
             SDL_EventState(type, SDL_IGNORE);
         SDL_StopTextInput();
-        SetLaterCopyAlarm(WakeForLaterCopy);
+        if (laterCopyEvent == 0) laterCopyEvent = SDL_RegisterEvents(1);
+        // Without an event of its own a request is served at the program's next wake.
+        SetLaterCopyAlarm(laterCopyEvent != static_cast<Uint32>(-1) ? WakeForLaterCopy : nullptr);
     }
 
     ~SdlBackend() override {
@@ -263,7 +268,7 @@ public:
         ServeLaterCopies();
         // Started once the first screen is up, as starting SDL's controllers takes milliseconds.
         StartControllers();
-        // Nothing wakes the program but an event, a later copy's request (kLaterCopyEvent), the
+        // Nothing wakes the program but an event, a later copy's request (laterCopyEvent), the
         // deadline, the time to close the quiet audio device or what the controllers have due
         // (sdl_controller.cpp): a waiting game sleeps.
         int timeout = -1;
@@ -473,7 +478,7 @@ private:
                 if (event.type == SDL_KEYDOWN && !event.key.repeat) AskForHelp();
             } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
                 Key(event.key);
-            } else if (event.type == kLaterCopyEvent) {
+            } else if (event.type == laterCopyEvent) {
                 ServeLaterCopies();
             } else {
                 ControllerEvent(event, false);
