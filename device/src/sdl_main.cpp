@@ -1,6 +1,6 @@
 // The program on the desktop: opens the display, starts the device, claims its tree, and hands
 // over to the game. The game takes no arguments; its exit code is the program's, but for a later
-// copy that could not hand over to the running one (1).
+// copy that could not hand over to the running one (3).
 #include <SDL.h>
 
 #include <cstdio>
@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kNoDisplay = 16;  // the game's own code for "no main window"
-constexpr int kHandOverFailed = 1;
+constexpr int kHandOverFailed = 3;
 
 bool Set(const char* variable) {
     const char* value = std::getenv(variable);
