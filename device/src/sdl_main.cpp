@@ -2,6 +2,7 @@
 // over to the game. The game takes no arguments; its exit code is the program's, but for a later
 // copy that could not hand over to the running one (3).
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,14 +89,22 @@ std::optional<std::string> StartDesktop() {
 }
 
 // The end, once the game has saved what it had. The later copies' listener and the controllers'
-// watch wake SDL's event loop from threads of their own: they end before SDL does.
+// watch wake SDL's event loop from threads of their own: they end before SDL does. The window
+// and the display go then. An audio device opened during the run is left to the end of the
+// process: SDL's audio teardown waits for its thread that looks for sound cards to finish a look
+// (up to seconds on some desktops), while the game has nothing more to lose.
 int Leave(int code) {
     device::StopLaterCopies();
     device::StopControllers();
     // A later copy that could not hand over to the running one did nothing the player sees.
     if (code == 0 && device::HandOverFailed()) code = kHandOverFailed;
-    SDL_Quit();
-    return code;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        SDL_Quit();
+        return code;
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO);
+    std::fflush(nullptr);
+    _exit(code);
 }
 
 int NoDisplay(const char* why) {
