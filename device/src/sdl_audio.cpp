@@ -1,13 +1,17 @@
 // The host's audio output, through SDL: WAVE data played asynchronously on the host's audio
 // device, one sound at a time, a new one replacing the one playing. Without an audio device
-// every sound stays silent and nothing fails.
+// every sound stays silent and nothing fails: one line on standard error says so, once a run.
+// The sound library under SDL (ALSA) would print its own errors at every attempt, many lines
+// for a machine without a sound card; they are kept off the terminal.
 //
 // An open audio device keeps SDL's audio thread feeding it silence many times a second, so the
 // device is closed once it has been quiet for kKeepOpenMs (the waiting loop wakes for that,
 // HostAudioQuietAt), and opened again at the next sound.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -18,6 +22,26 @@ namespace {
 
 // How long the device stays open after a sound, for the next one to start at once.
 constexpr uint64_t kKeepOpenMs = 2000;
+
+// ALSA's errors go to a handler of the program's, which says nothing. The library is the one
+// SDL loaded for its ALSA driver, if it did; the program links none.
+void SayNothing(const char*, int, const char*, int, const char*, ...) {}
+
+void KeepSoundLibraryQuiet() {
+    using ErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) return;
+    if (auto setHandler = reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        setHandler(SayNothing);
+    dlclose(alsa);
+}
+
+void SayNoSoundDevice() {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    std::fprintf(stderr, "globbolino: no sound device could be opened (%s); the game plays in silence\n", SDL_GetError());
+}
 
 // The host's audio device, opened at the first sound. Once it failed to open, the run stays
 // silent rather than trying again at every sound.
@@ -88,8 +112,12 @@ private:
         if (device) return true;
         if (failed) return false;
         failed = true;
-        if (!initialized && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (!initialized && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            SayNoSoundDevice();
+            return false;
+        }
         initialized = true;
+        KeepSoundLibraryQuiet();
         SDL_AudioSpec want{};
         want.freq = 22050;
         want.format = AUDIO_S16SYS;
@@ -97,6 +125,7 @@ private:
         want.samples = 512;
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         failed = device == 0;
+        if (failed) SayNoSoundDevice();
         return !failed;
     }
 

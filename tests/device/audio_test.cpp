@@ -1,8 +1,11 @@
 // The host's audio output: the device closes once it has been quiet a while, so SDL's audio
-// thread does not keep waking a waiting program, and opens again at the next sound.
+// thread does not keep waking a waiting program, and opens again at the next sound; without a
+// sound device one line says so, once.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,6 +62,22 @@ TEST_F(HostAudio, TheDeviceClosesOnceQuietAndOpensAgainForTheNextSound) {
     EXPECT_GE(open, 2000) << "closed before the sound and its pause were over";
     EXPECT_TRUE(device::PlayWaveOnHost(wave.data(), wave.size())) << "the next sound opens it again";
     EXPECT_TRUE(device::HostAudioQuietAt().has_value());
+}
+
+// ALSA with a card that does not exist stands for a machine without a sound card.
+TEST_F(HostAudio, WithoutASoundDeviceOneLineSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "hw:99", 1);
+    const std::vector<uint8_t> wave = ShortWave();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(device::PlayWaveOnHost(wave.data(), wave.size()));
+    EXPECT_FALSE(device::PlayWaveOnHost(wave.data(), wave.size()));
+    device::CloseHostAudio();  // opened afresh, as at the start
+    EXPECT_FALSE(device::PlayWaveOnHost(wave.data(), wave.size()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("AUDIODEV");
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("no sound device could be opened"), std::string::npos) << said;
 }
 
 }  // namespace
