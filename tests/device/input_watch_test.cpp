@@ -101,4 +101,28 @@ TEST_F(InputWatchTest, AFileComingOrGoingInTheFolderIsAPlug) {
     EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "removed";
 }
 
+// The folder of device files removed and made again, or made only after the start, is watched
+// from then on: what is plugged in later is still seen.
+TEST_F(InputWatchTest, AFolderMadeAgainOrLateIsWatched) {
+    std::filesystem::remove(folder);
+    Wakes();  // its going may wake it
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "made again";
+    std::ofstream(folder / "event3") << "";
+    EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "a file in the folder made again";
+
+    watch->Stop();
+    const std::filesystem::path late = root / "late";
+    watch = device::InputWatch::Start(late, [this](bool plugged) {
+        std::lock_guard lock(mutex);
+        wakes.push_back(plugged);
+        woken.notify_all();
+    });
+    ASSERT_TRUE(watch);
+    std::filesystem::create_directory(late);
+    EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "made after the start";
+    std::ofstream(late / "event4") << "";
+    EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "a file in the folder made after the start";
+}
+
 }  // namespace
