@@ -45,15 +45,15 @@ constexpr timeval kConnectPatience{1, 0};
 
 // The process's, not a device's: a fresh device keeps the tree this copy holds.
 struct InstanceState {
-    std::filesystem::path tree;  // the device tree whose lock is held
-    int lock = -1;               // held by this copy
-    int listener = -1;           // this copy's socket, for later copies
+    std::filesystem::path tree;        // the device tree whose lock is held
+    int lock = -1;                     // held by this copy
+    int listener = -1;                 // this copy's socket, for later copies
     std::filesystem::path socketPath;  // where it is
-    int bell = -1;               // ends the listening thread's wait
+    int bell = -1;                     // ends the listening thread's wait
     std::thread listening;
     bool heldElsewhere = false;
-    bool handOverFailed = false;  // a later copy that could not reach the running one
-    std::atomic<bool> raiseAsked{false};    // set by the listening thread
+    bool handOverFailed = false;             // a later copy that could not reach the running one
+    std::atomic<bool> raiseAsked{false};     // set by the listening thread
     std::atomic<void (*)()> alarm{nullptr};  // wakes the program's thread
 
     // Stops answering later copies: the thread is woken, joined, and the socket removed.
