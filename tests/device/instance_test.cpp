@@ -190,18 +190,37 @@ TEST_F(LaterCopies, CannotAskSaysWhy) {
     if (listener >= 0) close(listener);
 }
 
-// A lock held in the player's tree by another user's program is not this player's copy: it is
-// not asked, and the player is told.
+// A lock held in the player's tree by another user's program, or a socket of another user
+// beside the player's held lock, is not this player's copy: it is not asked, and the player is
+// told.
 TEST_F(LaterCopies, ForeignLockIsNotOurs) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can give the lock to another user";
+    constexpr uid_t kOther = 65534;
     HoldLock();
-    ASSERT_EQ(fchown(heldLock, 65534, 65534), 0);
+    ASSERT_EQ(fchown(heldLock, kOther, kOther), 0);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(device::ClaimDevice());
     EXPECT_FALSE(device::RaiseRemoteWindow());
-    const std::string said = testing::internal::GetCapturedStderr();
+    std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("another user"), std::string::npos) << said;
     EXPECT_TRUE(device::HandOverFailed());
+
+    ASSERT_EQ(fchown(heldLock, 0, 0), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(chown(socketPath.c_str(), kOther, kOther), 0);
+    headless::Start(root);  // a fresh start on the same tree
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(device::ClaimDevice());
+    EXPECT_FALSE(device::RaiseRemoteWindow());
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("not this player's socket"), std::string::npos) << said;
+    EXPECT_LT(accept(listener, nullptr, nullptr), 0) << "the other user's socket was asked";
+    close(listener);
 }
 
 }  // namespace
