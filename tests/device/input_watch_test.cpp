@@ -3,6 +3,7 @@
 #include "device/src/input_watch.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -123,6 +124,24 @@ TEST_F(InputWatchTest, AFolderMadeAgainOrLateIsWatched) {
     EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "made after the start";
     std::ofstream(late / "event4") << "";
     EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "a file in the folder made after the start";
+}
+
+// A watch that could not have the folder's notices would never see a controller plugged in:
+// none is had then, and the caller looks for new controllers itself. (With one descriptor to
+// spare, the watch has its notices or its bell, not both.)
+TEST_F(InputWatchTest, NoWatchWithoutTheFoldersNotices) {
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit spare = before;
+    spare.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &spare), 0);
+    const std::shared_ptr<device::InputWatch> starved = device::InputWatch::Start(folder, [](bool) {});
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_FALSE(starved);
+    if (starved) starved->Stop();
 }
 
 }  // namespace
