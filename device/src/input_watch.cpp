@@ -145,15 +145,16 @@ void InputWatch::Run() {
         bool touched = false;
         for (size_t i = first; i < waits.size(); ++i) {
             if (!waits[i].revents) continue;
+            std::lock_guard lock(mutex);
+            const auto it = files.find(keys[i - first]);
+            // Forgotten while the thread waited on it: its input is no one's.
+            if (it == files.end() || it->second != waits[i].fd) continue;
             touched = true;
             if (waits[i].revents & POLLIN) Drain(waits[i].fd);
             if (waits[i].revents & (POLLERR | POLLHUP | POLLNVAL)) {
                 // Gone: it is not waited on again.
-                std::lock_guard lock(mutex);
-                if (const auto it = files.find(keys[i - first]); it != files.end() && it->second == waits[i].fd) {
-                    closing.push_back(it->second);
-                    files.erase(it);
-                }
+                closing.push_back(it->second);
+                files.erase(it);
             }
         }
         if (plugged || touched) wake(plugged);
