@@ -42,6 +42,8 @@ constexpr char kRaise = 'R';
 // How long a connected peer may take to say its byte, and a later copy to be let in.
 constexpr int kPatienceMs = 200;
 constexpr timeval kConnectPatience{1, 0};
+// How long a later copy waits for the socket of a copy that is starting.
+constexpr int kStartingMs = 500;
 
 // The process's, not a device's: a fresh device keeps the tree this copy holds.
 struct InstanceState {
@@ -246,22 +248,33 @@ bool RaiseRemoteWindow() {
     };
     sockaddr_un address;
     if (!SocketAddress(address)) return failed("the path " + SocketPath().string() + " is too long for a socket");
-    struct stat file{};
-    if (lstat(address.sun_path, &file) != 0) return failed(Reason(errno) + " at " + SocketPath().string());
-    if (!S_ISSOCK(file.st_mode) || file.st_uid != geteuid())
-        return failed(SocketPath().string() + " is not this player's socket");
-    const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connection < 0) return failed(Reason(errno));
-    // A copy that stopped answering, its queue full, is not waited for (connect waits up to
-    // the sending timeout).
-    setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &kConnectPatience, sizeof kConnectPatience);
-    const bool sent = connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                      send(connection, &kRaise, 1, MSG_NOSIGNAL) == 1;
-    const int error = errno;
-    close(connection);
-    if (!sent) return failed((error == EAGAIN || error == EINPROGRESS ? "it does not answer" : Reason(error)) +
-                             " (" + SocketPath().string() + ")");
-    return true;
+    // A copy that has just taken the lock makes its socket a moment later: it is given that moment.
+    const auto givenUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartingMs);
+    for (;;) {
+        int error = 0;
+        struct stat file{};
+        if (lstat(address.sun_path, &file) != 0) {
+            error = errno;
+        } else {
+            if (!S_ISSOCK(file.st_mode) || file.st_uid != geteuid())
+                return failed(SocketPath().string() + " is not this player's socket");
+            const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (connection < 0) return failed(Reason(errno));
+            // A copy that stopped answering, its queue full, is not waited for (connect waits up
+            // to the sending timeout).
+            setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &kConnectPatience, sizeof kConnectPatience);
+            const bool sent = connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                              send(connection, &kRaise, 1, MSG_NOSIGNAL) == 1;
+            error = errno;
+            close(connection);
+            if (sent) return true;
+            if (error == EAGAIN || error == EINPROGRESS) return failed("it does not answer (" + SocketPath().string() + ")");
+        }
+        const bool starting = error == ENOENT || error == ECONNREFUSED;
+        if (!starting || std::chrono::steady_clock::now() >= givenUp)
+            return failed(Reason(error) + " at " + SocketPath().string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool HandOverFailed() { return State().handOverFailed; }
