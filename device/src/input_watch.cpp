@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <system_error>
 #include <vector>
 
 #include "device/src/internal.h"
@@ -25,26 +26,62 @@ void Drain(int file) {
 }  // namespace
 
 std::shared_ptr<InputWatch> InputWatch::Start(const std::filesystem::path& folder, Wake wake) {
+    const int notices = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (notices < 0) return nullptr;
     const int bell = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (bell < 0) return nullptr;
-    int notices = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (notices >= 0 &&
-        inotify_add_watch(notices, folder.c_str(), IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
+    if (bell < 0) {
         close(notices);
-        notices = -1;
+        return nullptr;
     }
-    std::shared_ptr<InputWatch> watch(new InputWatch(bell, notices, std::move(wake)));
+    std::shared_ptr<InputWatch> watch(new InputWatch(bell, notices, folder, std::move(wake)));
+    watch->parentWatch = inotify_add_watch(notices, folder.parent_path().c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    watch->WatchFolder();
     // The thread holds the watch while it runs.
     if (!StartSilentThread([watch] { watch->Run(); })) return nullptr;
     return watch;
 }
 
-InputWatch::InputWatch(int bell, int notices, Wake wake) : bell(bell), notices(notices), wake(std::move(wake)) {}
+InputWatch::InputWatch(int bell, int notices, std::filesystem::path folder, Wake wake)
+    : bell(bell), notices(notices), folder(std::move(folder)), wake(std::move(wake)) {}
+
+void InputWatch::WatchFolder() {
+    folderWatch = inotify_add_watch(notices, folder.c_str(),
+                                    IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM | IN_ONLYDIR);
+}
+
+bool InputWatch::ReadNotices() {
+    alignas(inotify_event) char buffer[4096];
+    bool plugged = false;
+    for (;;) {
+        const ssize_t got = read(notices, buffer, sizeof buffer);
+        if (got <= 0) break;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+            const auto* notice = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + notice->len);
+            if (notice->wd == folderWatch && folderWatch >= 0) {
+                plugged = true;
+                // The folder went (removed or moved away): it is watched again once it is back.
+                if (notice->mask & IN_IGNORED) folderWatch = -1;
+            } else if (notice->wd == parentWatch && notice->len && folder.filename() == notice->name &&
+                       folderWatch < 0) {
+                WatchFolder();
+                plugged = true;  // what it holds may be new
+            }
+        }
+    }
+    // Made again between its removal and the notice of it.
+    std::error_code unknown;
+    if (folderWatch < 0 && std::filesystem::is_directory(folder, unknown)) {
+        WatchFolder();
+        plugged = plugged || folderWatch >= 0;
+    }
+    return plugged;
+}
 
 InputWatch::~InputWatch() {
     for (const auto& [key, file] : files) close(file);
     for (int file : closing) close(file);
-    if (notices >= 0) close(notices);
+    close(notices);
     close(bell);
 }
 
@@ -92,7 +129,7 @@ void InputWatch::Run() {
             closing.clear();
             if (stopping) break;
             waits.push_back({bell, POLLIN, 0});
-            if (notices >= 0) waits.push_back({notices, POLLIN, 0});
+            waits.push_back({notices, POLLIN, 0});
             for (const auto& [key, file] : files) {
                 waits.push_back({file, POLLIN, 0});
                 keys.push_back(key);
@@ -103,21 +140,21 @@ void InputWatch::Run() {
             break;
         }
         if (waits[0].revents) Drain(bell);
-        const size_t first = notices >= 0 ? 2 : 1;
-        const bool plugged = notices >= 0 && waits[1].revents;
-        if (plugged) Drain(notices);
+        const size_t first = 2;
+        const bool plugged = waits[1].revents && ReadNotices();
         bool touched = false;
         for (size_t i = first; i < waits.size(); ++i) {
             if (!waits[i].revents) continue;
+            std::lock_guard lock(mutex);
+            const auto it = files.find(keys[i - first]);
+            // Forgotten while the thread waited on it: its input is no one's.
+            if (it == files.end() || it->second != waits[i].fd) continue;
             touched = true;
             if (waits[i].revents & POLLIN) Drain(waits[i].fd);
             if (waits[i].revents & (POLLERR | POLLHUP | POLLNVAL)) {
                 // Gone: it is not waited on again.
-                std::lock_guard lock(mutex);
-                if (const auto it = files.find(keys[i - first]); it != files.end() && it->second == waits[i].fd) {
-                    closing.push_back(it->second);
-                    files.erase(it);
-                }
+                closing.push_back(it->second);
+                files.erase(it);
             }
         }
         if (plugged || touched) wake(plugged);

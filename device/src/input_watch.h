@@ -8,6 +8,9 @@
 // Each open file of an input device gets its own copy of the device's input: the watch reads its
 // copy and throws it away, so a burst of input wakes the program once, and SDL's own copy is
 // left for SDL.
+//
+// The folder's parent is watched too, so that a folder made after the start, or removed and
+// made again, is watched from then on (a plug then).
 #pragma once
 
 #include <condition_variable>
@@ -25,7 +28,8 @@ public:
     // `plugged`: a file came, went or changed in the folder, rather than a watched file waking.
     using Wake = std::function<void(bool plugged)>;
 
-    // Nothing when the watch cannot be had. Without the folder only the files added are watched.
+    // Nothing when the watch cannot be had: without a thread, or without notices of the folder's
+    // changes (no inotify), when the caller must look for new devices itself.
     static std::shared_ptr<InputWatch> Start(const std::filesystem::path& folder, Wake wake);
     ~InputWatch();
     InputWatch(const InputWatch&) = delete;
@@ -39,13 +43,19 @@ public:
     void Stop();
 
 private:
-    InputWatch(int bell, int notices, Wake wake);
+    InputWatch(int bell, int notices, std::filesystem::path folder, Wake wake);
     void Run();
     void Ring();
+    // Reads the notices that came; whether the folder's files came, went or changed.
+    bool ReadNotices();
+    void WatchFolder();
 
     const int bell;     // an event counter that interrupts the thread's wait
-    const int notices;  // the folder's notices; -1 without the folder
+    const int notices;  // the notices of the folder and its parent
+    const std::filesystem::path folder;
     const Wake wake;
+    int folderWatch = -1;  // the thread's, as the one below: -1 while there is no folder
+    int parentWatch = -1;
     std::mutex mutex;
     std::condition_variable ended;
     std::map<int, int> files;  // key -> file

@@ -313,12 +313,19 @@ bool CarriesDefaultFrame(HWND control);
 // Claims the device tree for this process, so that a later copy on the same tree finds this
 // one; false when another live process holds it.
 bool ClaimDevice();
+// Stops answering later copies: once this returns, the alarm is not called again. The tree
+// stays claimed until the process ends.
+void StopLaterCopies();
 // Whether another process holds the device tree.
 bool DeviceHeldElsewhere();
 // A handle standing for the main window of the copy that holds the device tree.
 HWND RemoteMainWindow();
-// Asks the copy holding the device tree to bring its desktop window forward.
+// Asks the copy holding the device tree to bring its desktop window forward; says why on
+// standard error when it cannot be asked.
 bool RaiseRemoteWindow();
+// The copy holding the device tree could not be asked (or is another user's): this one did
+// nothing the player can see.
+bool HandOverFailed();
 // Runs on the program's thread: requests from later copies that arrived meanwhile (the
 // backend raises its window).
 void ServeLaterCopies();

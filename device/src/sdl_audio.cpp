@@ -1,6 +1,8 @@
 // The host's audio output, through SDL: WAVE data played asynchronously on the host's audio
 // device, one sound at a time, a new one replacing the one playing. Without an audio device
-// every sound stays silent and nothing fails.
+// every sound stays silent and nothing fails: one line on standard error says so, once a run.
+// The sound library under SDL (ALSA) would print its own errors at every attempt, many lines
+// for a machine without a sound card; they are kept off the terminal.
 //
 // An open audio device keeps SDL's audio thread feeding it silence many times a second, so the
 // device is closed once it has been quiet for kKeepOpenMs (the waiting loop wakes for that,
@@ -10,9 +12,11 @@
 // sounds are kept for the next time the same bytes play, and played from where they are kept.
 // A large one is converted on a thread of its own and starts when it is ready.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +42,26 @@ constexpr size_t kKeptSampleBytes = 128 * 1024 * 1024;
 constexpr size_t kConvertedAtOnce = 1024 * 1024;
 
 using Samples = std::shared_ptr<const std::vector<Uint8>>;
+
+// ALSA's errors go to a handler of the program's, which says nothing. The library is the one
+// SDL loaded for its ALSA driver, if it did; the program links none.
+void SayNothing(const char*, int, const char*, int, const char*, ...) {}
+
+void KeepSoundLibraryQuiet() {
+    using ErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) return;
+    if (auto setHandler = reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        setHandler(SayNothing);
+    dlclose(alsa);
+}
+
+void SayNoSoundDevice() {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    std::fprintf(stderr, "globbolino: no sound device could be opened (%s); the game plays in silence\n", SDL_GetError());
+}
 
 // The host's audio device, opened at the first sound. Once it failed to open, the run stays
 // silent rather than trying again at every sound. SDL's audio thread takes the samples of the
@@ -258,8 +282,12 @@ private:
         if (device) return true;
         if (failed) return false;
         failed = true;
-        if (!initialized && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (!initialized && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            SayNoSoundDevice();
+            return false;
+        }
         initialized = true;
+        KeepSoundLibraryQuiet();
         SDL_AudioSpec want{};
         want.freq = 22050;
         want.format = AUDIO_S16SYS;
@@ -269,6 +297,7 @@ private:
         want.userdata = this;
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         failed = device == 0;
+        if (failed) SayNoSoundDevice();
         return !failed;
     }
 

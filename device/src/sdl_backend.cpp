@@ -38,6 +38,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -66,8 +67,6 @@ constexpr Microseconds kSlice{8000};
 constexpr Microseconds kDrawCost{1200};
 // How many events kept while the program is busy leave no room for more of a held key's repeats.
 constexpr size_t kKeptRepeats = 256;
-// The event that wakes a waiting loop when a later copy of the program asks for this one.
-constexpr Uint32 kLaterCopyEvent = SDL_USEREVENT;
 // What the window shows around the screen when it is larger than the zoomed screen.
 constexpr Uint8 kBorderGrey = 0x30;
 constexpr int kIconGroup = 21;
@@ -208,10 +207,14 @@ DesktopState& State() {
     return state;
 }
 
+// The event that wakes a waiting loop when a later copy of the program asks for this one: a
+// type of its own, registered with SDL as the controllers' wake is (sdl_controller.cpp).
+std::atomic<Uint32> laterCopyEvent{0};
+
 // Called on the thread that listens for later copies; SDL_PushEvent may be called from any.
 void WakeForLaterCopy() {
     SDL_Event event{};
-    event.type = kLaterCopyEvent;
+    event.type = laterCopyEvent;
     SDL_PushEvent(&event);
 }
 
@@ -225,7 +228,9 @@ public:
         for (Uint32 type : {SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_FINGERMOTION})
             SDL_EventState(type, SDL_IGNORE);
         SDL_StopTextInput();
-        SetLaterCopyAlarm(WakeForLaterCopy);
+        if (laterCopyEvent == 0) laterCopyEvent = SDL_RegisterEvents(1);
+        // Without an event of its own a request is served at the program's next wake.
+        SetLaterCopyAlarm(laterCopyEvent != static_cast<Uint32>(-1) ? WakeForLaterCopy : nullptr);
     }
 
     ~SdlBackend() override {
@@ -271,7 +276,7 @@ public:
         }
         // Started once the first screen is up, as starting SDL's controllers takes milliseconds.
         StartControllers();
-        // Nothing wakes the program but an event, a later copy's request (kLaterCopyEvent), the
+        // Nothing wakes the program but an event, a later copy's request (laterCopyEvent), the
         // deadline, the time to close the quiet audio device or what the controllers have due
         // (sdl_controller.cpp): a waiting game sleeps.
         int timeout = -1;
@@ -504,7 +509,7 @@ private:
             if (event.type == SDL_KEYDOWN && !event.key.repeat && !busy) AskForHelp();
         } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
             Key(event.key, busy);
-        } else if (event.type == kLaterCopyEvent) {
+        } else if (event.type == laterCopyEvent) {
             ServeLaterCopies();
         } else {
             ControllerEvent(event, busy);

@@ -12,6 +12,10 @@
 // The controllers are read through their kernel drivers' event files rather than SDL's own
 // drivers (SDL_JOYSTICK_HIDAPI=1 in the environment asks for those): an event file gives input
 // only when a control moves, where some controllers' raw reports come hundreds of times a second.
+//
+// SDL opens each event file of the folder without O_NONBLOCK to learn whether it is a controller:
+// a FIFO named like one (only root can make one there) would block the program's start for ever.
+// A folder with such a file leaves the controllers unused, and says so.
 #include "device/src/sdl_controller.h"
 
 #include <SDL.h>
@@ -31,7 +35,6 @@
 namespace device {
 namespace {
 
-constexpr const char* kDeviceFolder = "/dev/input";
 constexpr uint64_t kReadInterval = 10;
 // When SDL looks for new controllers again after a device file came or went, in milliseconds.
 constexpr uint64_t kLooksAfterPlug[] = {250, 1000, 3000};
@@ -105,15 +108,31 @@ std::optional<PadButton> ButtonOf(Uint8 button) {
     }
 }
 
+// An event file of the folder that is no device, or nothing.
+std::optional<std::filesystem::path> NotADevice(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::filesystem::path& path = it->path();
+        if (path.filename().string().rfind("event", 0) != 0) continue;
+        std::error_code unknown;
+        if (!std::filesystem::is_character_file(path, unknown)) return path;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-void StartControllers() {
+void StartControllers(const std::filesystem::path& folder) {
     ControllerState& s = State();
     if (s.tried) return;
     s.tried = true;
+    if (const std::optional<std::filesystem::path> odd = NotADevice(folder)) {
+        std::fprintf(stderr, "globbolino: %s is no device file: game controllers are not used\n", odd->c_str());
+        return;
+    }
     s.wakeEvent = SDL_RegisterEvents(1);
     if (s.wakeEvent != static_cast<Uint32>(-1))
-        s.watch = InputWatch::Start(kDeviceFolder, [wake = s.wakeEvent](bool plugged) {
+        s.watch = InputWatch::Start(folder, [wake = s.wakeEvent](bool plugged) {
             SDL_Event event{};
             event.type = wake;
             event.user.code = plugged;

@@ -4,14 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 union SDL_Event;
 
 namespace device {
 
-// Starts SDL's game controller service and opens every controller attached; once.
-void StartControllers();
+// Starts SDL's game controller service and opens every controller attached; once. `folder`
+// holds the device files (the tests' own folder stands for it). A folder with an event file that
+// is no device leaves the controllers unused (SDL would block opening it).
+void StartControllers(const std::filesystem::path& folder = "/dev/input");
 // Takes an event of a controller (added, removed, a button, the left stick) and gives its keys;
 // false for any other event. `busy`: the program ignores input now, so presses give no key.
 bool ControllerEvent(const SDL_Event& event, bool busy);

@@ -1,7 +1,9 @@
 // The program on the desktop: opens the display, starts the device, claims its tree, and hands
-// over to the game. The game takes no arguments; its exit code is the program's. The command
-// line takes --help and --version alone, answered before anything of the desktop is touched.
+// over to the game. The game takes no arguments; its exit code is the program's, but for a later
+// copy that could not hand over to the running one (3). The command line takes --help and
+// --version alone, answered before anything of the desktop is touched.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +66,9 @@ Files:
 
 Exit status: 0 when the game ended or another copy was brought to the front,
 1 when its window class could not be registered, 2 for a bad command line,
-16 when no display could be opened. See globbolino(6).
+3 when another copy holds the folder but could not be asked to come forward
+(or the folder is another user's), 16 when no display could be opened.
+See globbolino(6).
 )";
 
 // The answer to a command line that asks for something, or nothing to play the game. Any
@@ -88,6 +92,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
     else return std::nullopt;
     return 0;
 }
+constexpr int kHandOverFailed = 3;
 
 bool Set(const char* variable) {
     const char* value = std::getenv(variable);
@@ -159,6 +164,25 @@ std::optional<std::string> StartDesktop() {
     return failed;
 }
 
+// The end, once the game has saved what it had. The later copies' listener and the controllers'
+// watch wake SDL's event loop from threads of their own: they end before SDL does. The window
+// and the display go then. An audio device opened during the run is left to the end of the
+// process: SDL's audio teardown waits for its thread that looks for sound cards to finish a look
+// (up to seconds on some desktops), while the game has nothing more to lose.
+int Leave(int code) {
+    device::StopLaterCopies();
+    device::StopControllers();
+    // A later copy that could not hand over to the running one did nothing the player sees.
+    if (code == 0 && device::HandOverFailed()) code = kHandOverFailed;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        SDL_Quit();
+        return code;
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO);
+    std::fflush(nullptr);
+    _exit(code);
+}
+
 int NoDisplay(const char* why) {
     std::fprintf(stderr, "globbolino: no display could be opened: %s\n", why);
     return kNoDisplay;
@@ -183,8 +207,5 @@ int main(int argc, char** argv) {
     if (const std::optional<std::string> why = StartDesktop()) return NoDisplay(why->c_str());
     WCHAR noArguments[] = u"";
     const int code = WinMain(GetModuleHandleW(nullptr), nullptr, noArguments, SW_SHOW);
-    // The controllers' watch wakes SDL's event loop from its own thread: it ends before SDL does.
-    device::StopControllers();
-    SDL_Quit();
-    return code;
+    return Leave(code);
 }

@@ -1,5 +1,6 @@
 // The host's audio output: the device closes once it has been quiet a while, so SDL's audio
-// thread does not keep waking a waiting program, and opens again at the next sound.
+// thread does not keep waking a waiting program, and opens again at the next sound; without a
+// sound device one line says so, once.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -185,6 +186,22 @@ TEST_F(HostAudio, ALargeSoundPlaysWhenReadyUnlessAnotherCameAfterIt) {
     // Long enough for the large sound's conversion to end, if it began before the short one came.
     std::this_thread::sleep_for(2 * conversion + milliseconds(300));
     EXPECT_LT(Loudest(output), 12000) << "the large sound asked for first played after the short one";
+}
+
+// ALSA with a card that does not exist stands for a machine without a sound card.
+TEST_F(HostAudio, WithoutASoundDeviceOneLineSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "hw:99", 1);
+    const std::vector<uint8_t> wave = ShortWave();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(device::PlayWaveOnHost(wave.data(), wave.size()));
+    EXPECT_FALSE(device::PlayWaveOnHost(wave.data(), wave.size()));
+    device::CloseHostAudio();  // opened afresh, as at the start
+    EXPECT_FALSE(device::PlayWaveOnHost(wave.data(), wave.size()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("AUDIODEV");
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("no sound device could be opened"), std::string::npos) << said;
 }
 
 }  // namespace

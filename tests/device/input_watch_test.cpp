@@ -3,6 +3,7 @@
 #include "device/src/input_watch.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -99,6 +100,48 @@ TEST_F(InputWatchTest, AFileComingOrGoingInTheFolderIsAPlug) {
     EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "made";
     std::filesystem::remove(folder / "event7");
     EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "removed";
+}
+
+// The folder of device files removed and made again, or made only after the start, is watched
+// from then on: what is plugged in later is still seen.
+TEST_F(InputWatchTest, AFolderMadeAgainOrLateIsWatched) {
+    std::filesystem::remove(folder);
+    Wakes();  // its going may wake it
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "made again";
+    std::ofstream(folder / "event3") << "";
+    EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "a file in the folder made again";
+
+    watch->Stop();
+    const std::filesystem::path late = root / "late";
+    watch = device::InputWatch::Start(late, [this](bool plugged) {
+        std::lock_guard lock(mutex);
+        wakes.push_back(plugged);
+        woken.notify_all();
+    });
+    ASSERT_TRUE(watch);
+    std::filesystem::create_directory(late);
+    EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "made after the start";
+    std::ofstream(late / "event4") << "";
+    EXPECT_EQ(Wakes(), std::vector<bool>{true}) << "a file in the folder made after the start";
+}
+
+// A watch that could not have the folder's notices would never see a controller plugged in:
+// none is had then, and the caller looks for new controllers itself. (With one descriptor to
+// spare, the watch has its notices or its bell, not both.)
+TEST_F(InputWatchTest, NoWatchWithoutTheFoldersNotices) {
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit spare = before;
+    spare.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &spare), 0);
+    const std::shared_ptr<device::InputWatch> starved = device::InputWatch::Start(folder, [](bool) {});
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_FALSE(starved);
+    if (starved) starved->Stop();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "device/src/pad_keys.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -135,6 +136,26 @@ TEST_F(SdlController, WithoutAControllerNothingIsDue) {
     SDL_JoystickDetachVirtual(0);
     Deliver();
     EXPECT_EQ(device::ControllersDueAt(), std::nullopt) << "the program sleeps again once it is gone";
+}
+
+// An event file that is no device (a FIFO, which SDL would open and wait on for ever) leaves the
+// controllers unused, and says so; the program starts.
+TEST_F(SdlController, AFolderWithAnEventFileThatIsNoDeviceLeavesThemUnused) {
+    device::StopControllers();
+    const std::filesystem::path folder = root / "input";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(mkfifo((folder / "event9").c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    device::StartControllers(folder);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("event9 is no device file"), std::string::npos) << said;
+    SDL_Joystick* pad = Attach();
+    ASSERT_NE(pad, nullptr);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    Deliver();
+    EXPECT_EQ(heard, std::vector<std::string>{});
+    EXPECT_EQ(device::ControllersDueAt(), std::nullopt);
+    SDL_JoystickClose(pad);
 }
 
 }  // namespace
