@@ -1,0 +1,269 @@
+// The page's side of the web backend (web_backend.cpp): the canvas, the input queue, the wait
+// that hands the browser its turn, the storage of the device tree, sounds and help.
+// Put before the program's script by the linker (--pre-js).
+Module.web = (function () {
+  'use strict';
+  var device = { width: 240, height: 320 };
+  var canvas = null;
+  var context = null;
+  var frame = null;        // the last screen, device pixels
+  var frameContext = null;
+  var zoom = 1;
+  var queue = [];          // [kind, a, b]
+  var wakeUp = null;       // the program's wait, while it waits
+  var timer = null;
+  var lastFrame = null;
+
+  // ----- the canvas: the largest whole zoom that fits, in the screen's own pixels -----
+
+  function fit() {
+    if (!canvas) return;
+    var ratio = window.devicePixelRatio || 1;
+    var room = { width: window.innerWidth * ratio, height: window.innerHeight * ratio };
+    zoom = Math.max(1, Math.floor(Math.min(room.width / device.width, room.height / device.height)));
+    var width = device.width * zoom, height = device.height * zoom;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    canvas.style.width = width / ratio + 'px';
+    canvas.style.height = height / ratio + 'px';
+    draw();
+  }
+
+  function draw() {
+    if (!context || !frame) return;
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+  }
+
+  function present(pixels, width, height) {
+    if (!frame || frame.width !== width || frame.height !== height) {
+      device = { width: width, height: height };
+      frame = document.createElement('canvas');
+      frame.width = width;
+      frame.height = height;
+      frameContext = frame.getContext('2d');
+      lastFrame = null;
+      fit();
+    }
+    var image = new ImageData(new Uint8ClampedArray(pixels), width, height);
+    frameContext.putImageData(image, 0, 0);
+    draw();
+    if (!document.body.classList.contains('playing')) document.body.classList.add('playing');
+  }
+
+  // ----- input: queued here, taken by the program when it waits -----
+
+  function push(kind, a, b) {
+    queue.push([kind, a | 0, b | 0]);
+    if (wakeUp) {
+      var wake = wakeUp;
+      wakeUp = null;
+      clearTimeout(timer);
+      wake();
+    }
+  }
+
+  function nextEvent(at) {
+    var event = queue.shift();
+    if (!event) return 0;
+    HEAP32[at] = event[0];
+    HEAP32[at + 1] = event[1];
+    HEAP32[at + 2] = event[2];
+    return event[0];
+  }
+
+  function wait(milliseconds, wake) {
+    if (queue.length) { wake(); return; }
+    wakeUp = wake;
+    if (milliseconds >= 0) {
+      timer = setTimeout(function () {
+        if (wakeUp === wake) { wakeUp = null; wake(); }
+      }, milliseconds);
+    }
+  }
+
+  function screenPoint(event) {
+    var box = canvas.getBoundingClientRect();
+    var x = Math.floor((event.clientX - box.left) * device.width / box.width);
+    var y = Math.floor((event.clientY - box.top) * device.height / box.height);
+    return [Math.min(device.width - 1, Math.max(0, x)), Math.min(device.height - 1, Math.max(0, y))];
+  }
+
+  var pointer = null;  // the pointer whose press is the stylus down
+
+  function listen() {
+    canvas.addEventListener('pointerdown', function (event) {
+      unlockAudio();
+      if (pointer !== null || event.button !== 0) return;
+      pointer = event.pointerId;
+      canvas.setPointerCapture(event.pointerId);
+      var at = screenPoint(event);
+      push(1, at[0], at[1]);
+      event.preventDefault();
+    });
+    canvas.addEventListener('pointermove', function (event) {
+      if (event.pointerId !== pointer) return;
+      var at = screenPoint(event);
+      push(2, at[0], at[1]);
+    });
+    function lift(event) {
+      if (event.pointerId !== pointer) return;
+      pointer = null;
+      push(3, 0, 0);
+    }
+    canvas.addEventListener('pointerup', lift);
+    canvas.addEventListener('pointercancel', lift);
+    canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+    canvas.addEventListener('wheel', function (event) {
+      push(6, event.deltaY < 0 ? 1 : -1, 0);
+      event.preventDefault();
+    }, { passive: false });
+    window.addEventListener('keydown', function (event) {
+      if (event.key === 'F1') { push(7, 0, 0); event.preventDefault(); return; }
+      var vk = deviceKey(event);
+      if (!vk) return;
+      unlockAudio();
+      push(4, vk, event.repeat ? 1 : 0);
+      event.preventDefault();
+    });
+    window.addEventListener('keyup', function (event) {
+      var vk = deviceKey(event);
+      if (!vk) return;
+      push(5, vk, 0);
+      event.preventDefault();
+    });
+    window.addEventListener('resize', fit);
+    window.addEventListener('pagehide', persist);
+    document.addEventListener('visibilitychange', function () {
+      if (document.visibilityState === 'hidden') persist();
+    });
+  }
+
+  // The desktop's keys as the device's: arrows, Return, Space, Escape, Tab, Backspace, Shift,
+  // Control, letters, digits and F2-F12.
+  function deviceKey(event) {
+    var named = { ArrowUp: 0x26, ArrowDown: 0x28, ArrowLeft: 0x25, ArrowRight: 0x27, Enter: 0x0D, ' ': 0x20,
+                  Escape: 0x1B, Tab: 0x09, Backspace: 0x08, Shift: 0x10, Control: 0x11 };
+    if (named[event.key] !== undefined) return named[event.key];
+    var f = /^F([2-9]|1[0-2])$/.exec(event.key);
+    if (f) return 0x70 + Number(f[1]) - 1;
+    var code = /^(Key([A-Z])|Digit([0-9]))$/.exec(event.code || '');
+    if (code) return (code[2] || code[3]).charCodeAt(0);
+    return 0;
+  }
+
+  // ----- the device tree in the browser's storage -----
+
+  var root = '/globbolino';
+  var stored = null;      // what the files were when last written through
+  var syncing = false;
+  var again = false;
+
+  function snapshot() {
+    var parts = [];
+    (function walk(path) {
+      var names;
+      try { names = FS.readdir(path); } catch (e) { return; }
+      names.sort().forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var full = path + '/' + name;
+        var stat = FS.stat(full);
+        parts.push(full + ':' + stat.mode + ':' + stat.size + ':' + stat.mtime.getTime());
+        if (FS.isDir(stat.mode)) walk(full);
+      });
+    })(root);
+    return parts.join('\n');
+  }
+
+  // Writes the device tree through to IndexedDB when a file changed since the last time.
+  function persist() {
+    if (typeof FS === 'undefined' || stored === null) return;
+    var now = snapshot();
+    if (now === stored) return;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (error) {
+      syncing = false;
+      if (error) console.warn('globbolino: the game could not be stored', error);
+      else stored = now;
+      Module.web.lastStored = stored;
+      if (again) { again = false; persist(); }
+    });
+  }
+
+  function mountStorage() {
+    FS.mkdir(root);
+    FS.mount(IDBFS, {}, root);
+    addRunDependency('storage');
+    FS.syncfs(true, function (error) {
+      if (error) console.warn('globbolino: the stored game could not be read', error);
+      stored = snapshot();
+      removeRunDependency('storage');
+    });
+  }
+
+  // ----- sounds: Web Audio, which a browser lets play after the first tap or key -----
+
+  var audio = null;
+  var playing = null;
+
+  function unlockAudio() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!audio && Context) audio = new Context();
+    if (audio && audio.state === 'suspended') audio.resume();
+  }
+
+  function stopSound() {
+    if (playing) { try { playing.stop(); } catch (e) {} playing = null; }
+  }
+
+  function play(bytes) {
+    if (!audio) return;
+    stopSound();
+    var ticket = {};
+    playing = ticket;
+    audio.decodeAudioData(bytes.buffer).then(function (buffer) {
+      if (playing !== ticket) return;
+      var source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      source.start();
+      playing = source;
+    }, function () {});
+  }
+
+  // ----- help and language -----
+
+  function openHelp(file, anchor) {
+    window.open(file + (anchor ? '#' + anchor : ''), '_blank', 'noopener');
+  }
+
+  // The interface's language by the desktop's rule (the first language the browser prefers:
+  // Chinese when it is Chinese, else English); ?lang=en or ?lang=zh-CN overrides.
+  function language() {
+    var asked = new URLSearchParams(window.location.search).get('lang');
+    if (asked) return asked;
+    var preferred = (navigator.languages && navigator.languages[0]) || navigator.language || '';
+    return /^zh\b/i.test(preferred) ? 'zh-CN' : 'en';
+  }
+
+  function start() {
+    canvas = document.getElementById('screen');
+    context = canvas.getContext('2d', { alpha: false });
+    listen();
+    fit();
+  }
+
+  return {
+    start: start, present: present, nextEvent: nextEvent, wait: wait, persist: persist,
+    mountStorage: mountStorage, play: play, stopSound: stopSound, openHelp: openHelp,
+    language: language, lastStored: null
+  };
+})();
+
+Module.preRun = (Module.preRun || []).concat([function () {
+  Module.web.start();
+  Module.web.mountStorage();
+}]);
