@@ -73,7 +73,7 @@ target_link_libraries(globbolino PRIVATE globbolino_game globbolino_device)
 # (MAKEINTRESOURCE): no data may lie in the module's first 64 KiB, where it starts by default.
 set(WEB_LINK_OPTIONS
   -sGLOBAL_BASE=65536
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
+  -sASYNCIFY -sASYNCIFY_IMPORTS=web_wait -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS
   --pre-js ${CMAKE_SOURCE_DIR}/device/src/web_pre.js

@@ -1,0 +1,269 @@
+// The web build in a real browser: Debian's chromium, headless, driven through the DevTools
+// protocol by puppeteer-core (which never downloads a browser), against the site served on
+// 127.0.0.1 by the small server here.
+//
+//   node tests/web/run.js SITE     (SITE: what `bash tools/web.sh build SITE` wrote)
+//
+// Each test starts from an empty browser profile, so from no stored game. The tests judge by
+// what the player meets: the canvas's pixels and the state file in the page's storage.
+'use strict';
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const site = path.resolve(process.argv[2] || '');
+if (!process.argv[2] || !fs.existsSync(path.join(site, 'index.html'))) {
+  console.error('usage: node tests/web/run.js SITE (a folder written by tools/web.sh build)');
+  process.exit(2);
+}
+if (!fs.existsSync(chromium)) {
+  console.error(`no browser at ${chromium} (apt-get install chromium)`);
+  process.exit(77);
+}
+
+// ----- the site on 127.0.0.1 -----
+
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.css': 'text/css', '.htm': 'text/html; charset=utf-8', '.json': 'application/json', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json' };
+
+function serve() {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.join(site, name.endsWith('/') ? name + 'index.html' : name);
+    if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ----- the page -----
+
+const kDevice = { width: 240, height: 320 };
+const kBar = 26;  // the navigation bar above the game's window: client y + 26 is screen y
+const kStateFileSize = 13312;
+
+async function openGame(browser, origin, viewport = { width: 800, height: 700, hasTouch: true }) {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on('pageerror', error => page.errors.push(error.message));
+  await page.setViewport(viewport);
+  await page.goto(`${origin}/?lang=en`, { waitUntil: 'load' });
+  await waitForBoard(page);
+  return page;
+}
+
+async function waitForBoard(page) {
+  await page.waitForFunction(() => document.body.classList.contains('playing') && Module.web.lastStored !== undefined,
+    { timeout: 20000 });
+  await settle(page);
+}
+
+// Waits until the canvas has not changed for a while: the game is waiting for input.
+async function settle(page, quiet = 600) {
+  let last = null, since = Date.now();
+  for (const end = Date.now() + 15000; Date.now() < end;) {
+    const now = await page.evaluate(() => document.getElementById('screen').toDataURL());
+    if (now !== last) { last = now; since = Date.now(); }
+    else if (Date.now() - since >= quiet) return;
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  throw new Error('the canvas never settled');
+}
+
+// The canvas as the player sees it: its size, the zoom, and the device's pixels taken from the
+// top-left corner of each zoomed block, with the blocks that are not of one colour counted.
+async function screen(page) {
+  return page.evaluate(device => {
+    const canvas = document.getElementById('screen');
+    const zoom = canvas.width / device.width;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const pixels = [];
+    let blurred = 0;
+    for (let y = 0; y < device.height; ++y) {
+      for (let x = 0; x < device.width; ++x) {
+        const at = (X, Y) => { const i = (Y * canvas.width + X) * 4; return (data[i] << 16) | (data[i + 1] << 8) | data[i + 2]; };
+        const pixel = at(x * zoom, y * zoom);
+        if (at(x * zoom + zoom - 1, y * zoom + zoom - 1) !== pixel) ++blurred;
+        pixels.push(pixel);
+      }
+    }
+    const box = canvas.getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, zoom, pixels, blurred,
+             box: { left: box.left, top: box.top, width: box.width, height: box.height },
+             ratio: window.devicePixelRatio };
+  }, kDevice);
+}
+
+// The state file as the page's storage holds it (emscripten's IDBFS: a database named after the
+// mount point, one record per path).
+async function storedStateFile(page) {
+  const bytes = await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/globbolino');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/globbolino/Windows/Globbolino.dat');
+      get.onsuccess = () => resolve(get.result && get.result.contents ? Array.from(get.result.contents) : null);
+      get.onerror = () => reject(get.error);
+    };
+  }));
+  return bytes && Buffer.from(bytes);
+}
+
+// The board of the stored state file, which must be there and whole.
+async function storedBoard(page) {
+  const state = await storedStateFile(page);
+  assert.ok(state, 'the state file is stored');
+  assert.equal(state.length, kStateFileSize, 'the stored state file is whole');
+  return boardOf(state);
+}
+
+// The board of a state file: cells[column][row] of 22 by 22, five int32 each (colour, x, y,
+// present, selected), then the game's columns and rows.
+function boardOf(state) {
+  const columns = state.readInt32LE(22 * 22 * 20), rows = state.readInt32LE(22 * 22 * 20 + 4);
+  const cells = [];
+  for (let c = 0; c < columns; ++c) {
+    cells.push([]);
+    for (let r = 0; r < rows; ++r) {
+      const at = (c * 22 + r) * 20;
+      cells[c].push({ color: state.readInt32LE(at), x: state.readInt32LE(at + 4), y: state.readInt32LE(at + 8),
+                      present: state.readInt32LE(at + 12) });
+    }
+  }
+  return { columns, rows, cells };
+}
+
+// The screen's pixel at the centre of a cell.
+function centreOf(shot, cell) {
+  const x = cell.x + 10, y = cell.y + kBar + 10;
+  return shot.pixels[y * kDevice.width + x];
+}
+
+// The canvas and the state file agree: an empty cell is white, and two cells show the same
+// colour exactly when they hold the same colour.
+function assertAgree(shot, board) {
+  const shown = new Map();
+  for (const column of board.cells) {
+    for (const cell of column) {
+      const pixel = centreOf(shot, cell);
+      if (cell.color < 0) { assert.equal(pixel, 0xFFFFFF, `an empty cell at ${cell.x},${cell.y} shows white`); continue; }
+      assert.notEqual(pixel, 0xFFFFFF, `a bubble at ${cell.x},${cell.y} shows`);
+      if (!shown.has(cell.color)) shown.set(cell.color, pixel);
+      assert.equal(pixel, shown.get(cell.color), `colour ${cell.color} shows the same everywhere`);
+    }
+  }
+  assert.equal(new Set(shown.values()).size, shown.size, 'different colours show differently');
+}
+
+// A cell whose right or lower neighbour has its colour: a group to pop.
+function findPair(board) {
+  for (let c = 0; c < board.columns; ++c)
+    for (let r = 0; r < board.rows; ++r) {
+      const colour = board.cells[c][r].color;
+      if (colour < 0) continue;
+      if ((c + 1 < board.columns && board.cells[c + 1][r].color === colour) ||
+          (r + 1 < board.rows && board.cells[c][r + 1].color === colour)) return board.cells[c][r];
+    }
+  throw new Error('the board has no group');
+}
+
+// Where a device point is on the page, in CSS pixels.
+function pagePoint(shot, x, y) {
+  return { x: shot.box.left + (x + 0.5) * shot.box.width / kDevice.width,
+           y: shot.box.top + (y + 0.5) * shot.box.height / kDevice.height };
+}
+
+async function touchCell(page, shot, cell) {
+  const at = pagePoint(shot, cell.x + 10, cell.y + kBar + 10);
+  await page.touchscreen.tap(at.x, at.y);
+  await settle(page);
+}
+
+// ----- the tests -----
+
+const tests = [];
+function test(name, body) { tests.push({ name, body }); }
+
+test('the board shows at the largest whole zoom, crisp and centred on the grey', async ({ browser, origin }) => {
+  for (const viewport of [{ width: 800, height: 700, deviceScaleFactor: 1 }, { width: 390, height: 844, deviceScaleFactor: 3 },
+                          { width: 500, height: 400, deviceScaleFactor: 1 }]) {
+    const page = await openGame(browser, origin, viewport);
+    const shot = await screen(page);
+    const zoom = Math.max(1, Math.floor(Math.min(viewport.width * viewport.deviceScaleFactor / kDevice.width,
+                                                 viewport.height * viewport.deviceScaleFactor / kDevice.height)));
+    assert.equal(shot.zoom, zoom, `zoom at ${viewport.width}x${viewport.height}@${viewport.deviceScaleFactor}`);
+    assert.equal(shot.width, kDevice.width * zoom);
+    assert.equal(shot.box.width * viewport.deviceScaleFactor, shot.width, 'one canvas pixel to a screen pixel');
+    assert.equal(shot.blurred, 0, 'every zoomed pixel is one colour');
+    assert.ok(Math.abs(shot.box.left * 2 + shot.box.width - viewport.width) <= 1, 'centred across');
+    assert.ok(Math.abs(shot.box.top * 2 + shot.box.height - viewport.height) <= 1, 'centred down');
+    const grey = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    assert.equal(grey, 'rgb(48, 48, 48)');
+    assertAgree(shot, await storedBoard(page));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+test('a touch selects a group, a second pops it, and a reload keeps the pop', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  const before = await storedBoard(page);
+  const cell = findPair(before);
+  const idle = await screen(page);
+  await touchCell(page, idle, cell);
+  const selected = await screen(page);
+  assert.notDeepEqual(selected.pixels, idle.pixels, 'the selection shows');
+  assert.deepEqual((await storedBoard(page)).cells, before.cells, 'selecting changes no bubble');
+
+  await touchCell(page, selected, cell);
+  const popped = await screen(page);
+  const after = await storedBoard(page);
+  assert.notDeepEqual(after.cells, before.cells, 'the pop is stored');
+  assertAgree(popped, after);
+
+  await page.reload({ waitUntil: 'load' });
+  await waitForBoard(page);
+  const reloaded = await screen(page);
+  assertAgree(reloaded, after);
+  assert.deepEqual((await storedBoard(page)).cells, after.cells, 'the reload kept the pop');
+  assert.deepEqual(page.errors, []);
+});
+
+// ----- running them -----
+
+(async () => {
+  const server = await serve();
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  let failed = 0;
+  for (const { name, body } of tests) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'globbolino-web-'));
+    const args = ['--disable-gpu', '--no-first-run', '--no-default-browser-check', `--user-data-dir=${profile}`];
+    // Chromium's sandbox refuses to start as root.
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    const browser = await puppeteer.launch({ executablePath: chromium, headless: 'new', args });
+    const started = Date.now();
+    try {
+      await body({ browser, origin });
+      console.log(`ok   ${name} (${Date.now() - started} ms)`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAIL ${name}\n${error.stack}`);
+    } finally {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  }
+  server.close();
+  console.log(failed ? `${failed} of ${tests.length} failed` : `all ${tests.length} passed`);
+  process.exit(failed ? 1 : 0);
+})();
