@@ -52,12 +52,12 @@ const kDevice = { width: 240, height: 320 };
 const kBar = 26;  // the navigation bar above the game's window: client y + 26 is screen y
 const kStateFileSize = 13312;
 
-async function openGame(browser, origin, viewport = { width: 800, height: 700, hasTouch: true }) {
+async function openGame(browser, origin, viewport = { width: 800, height: 700, hasTouch: true }, lang = 'en') {
   const page = await browser.newPage();
   page.errors = [];
   page.on('pageerror', error => page.errors.push(error.message));
   await page.setViewport(viewport);
-  await page.goto(`${origin}/?lang=en`, { waitUntil: 'load' });
+  await page.goto(`${origin}/?lang=${lang}`, { waitUntil: 'load' });
   await waitForBoard(page);
   return page;
 }
@@ -189,6 +189,35 @@ async function touchCell(page, shot, cell) {
   await settle(page);
 }
 
+// The device's pixels of one of the store's screenshots (the desktop's screen at zoom 2),
+// decoded by the page.
+async function desktopScreen(page, name) {
+  const file = path.join(__dirname, '..', '..', 'docs', 'screenshots', 'store', name);
+  const url = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
+  return page.evaluate((url, device) => new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onerror = reject;
+    image.onload = () => {
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const data = context.getImageData(0, 0, image.width, image.height).data;
+      const zoom = image.width / device.width, pixels = [];
+      for (let y = 0; y < device.height; ++y)
+        for (let x = 0; x < device.width; ++x) {
+          const i = (y * zoom * image.width + x * zoom) * 4;
+          pixels.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+        }
+      resolve(pixels);
+    };
+    image.src = url;
+  }), url, kDevice);
+}
+
+function rows(pixels, top, bottom) { return pixels.slice(top * kDevice.width, bottom * kDevice.width); }
+
 // ----- the tests -----
 
 const tests = [];
@@ -211,6 +240,18 @@ test('the board shows at the largest whole zoom, crisp and centred on the grey',
     assert.equal(grey, 'rgb(48, 48, 48)');
     assertAgree(shot, await storedBoard(page));
     assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+test('the text draws as on the desktop, in both languages', async ({ browser, origin }) => {
+  for (const [lang, reference] of [['en', 'board.en.png'], ['zh-CN', 'board.zh-CN.png']]) {
+    const page = await openGame(browser, origin, { width: 480, height: 640 }, lang);
+    const shot = await screen(page);
+    const desktop = await desktopScreen(page, reference);
+    // The navigation bar and the board's header above the board, the menu bar below it.
+    assert.deepEqual(rows(shot.pixels, 0, 47), rows(desktop, 0, 47), `the bars and header in ${lang}`);
+    assert.deepEqual(rows(shot.pixels, 294, 320), rows(desktop, 294, 320), `the menu bar in ${lang}`);
     await page.close();
   }
 });
