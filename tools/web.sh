@@ -14,22 +14,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=${GLOBBOLINO_WEB_BUILD:-$here/build-web}
 
-web_packages=(emscripten cmake llvm dpkg-dev python3-fonttools fonts-wqy-microhei fonts-dejavu-core)
-
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-install_missing() {
-  local missing=() package
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q \
-    --no-install-recommends "${missing[@]}"
 }
 
 # apt-get source needs source lines; a machine set up from Debian's images often has only the
@@ -47,16 +33,11 @@ EOF
   as_root apt-get -o DPkg::Lock::Timeout=600 update -q
 }
 
-# The compiler's settings for this build: its cache of system libraries is Debian's, built with
-# the package and frozen; what emscripten would write beside it (a sanity stamp, a lock) goes to
-# the build folder, so that a build as an ordinary user works too. Debian's nodejs finds the
-# package's JavaScript modules (acorn) by itself; another node needs to be told where they are.
+# The compiler's settings: Debian's emscripten comes with its system libraries built and its
+# cache frozen, which it reads as root or as any user and never adds to, so that nothing (no
+# port) is downloaded or built into it. Debian's nodejs finds the package's JavaScript modules
+# (acorn) by itself; another node needs to be told where they are.
 setup_compiler() {
-  export EM_CACHE="$work/em-cache"
-  if [ ! -e "$EM_CACHE/sysroot" ]; then
-    mkdir -p "$EM_CACHE"
-    cp -a /usr/share/emscripten/cache/. "$EM_CACHE/"
-  fi
   export EM_FROZEN_CACHE=1
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 }
@@ -90,7 +71,7 @@ build_game() {
 
 build_site() {
   local out=$1
-  install_missing "${web_packages[@]}"
+  bash "$here/tools/deps.sh" web
   mkdir -p "$work"
   setup_compiler
   build_freetype
