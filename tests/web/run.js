@@ -280,6 +280,42 @@ test('a touch selects a group, a second pops it, and a reload keeps the pop', as
   assert.deepEqual(page.errors, []);
 });
 
+test('keys play: an arrow shows the cursor on the group, Space pops it, Ctrl+Z undoes', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  const before = await storedBoard(page);
+  await touchCell(page, await screen(page), findPair(before));
+  const selected = await screen(page);
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowRight');
+  await settle(page);
+  assert.notDeepEqual((await screen(page)).pixels, selected.pixels, 'the cursor shows');
+  await page.keyboard.press('Space');
+  await settle(page);
+  const after = await storedBoard(page);
+  assert.notDeepEqual(after.cells, before.cells, 'Space popped the group');
+  assertAgree(await screen(page), after);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyZ');
+  await page.keyboard.up('Control');
+  await settle(page);
+  assert.deepEqual((await storedBoard(page)).cells, before.cells, 'Ctrl+Z undid the pop');
+  assertAgree(await screen(page), before);
+  assert.deepEqual(page.errors, []);
+});
+
+test('F1 opens the help of the interface language in a new tab', async ({ browser, origin }) => {
+  for (const [lang, file] of [['en', 'globbolino.en.htm'], ['zh-CN', 'globbolino.htm']]) {
+    const page = await openGame(browser, origin, undefined, lang);
+    const opened = browser.waitForTarget(target => target.url().split('#')[0] === `${origin}/${file}`, { timeout: 5000 });
+    await page.keyboard.press('F1');
+    const help = await (await opened).page();
+    await help.waitForFunction(() => document.readyState === 'complete');
+    assert.ok((await help.title()).length > 0, `the ${lang} help file loaded`);
+    await help.close();
+    await page.close();
+  }
+});
+
 // ----- running them -----
 
 (async () => {
