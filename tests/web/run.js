@@ -52,8 +52,10 @@ const kDevice = { width: 240, height: 320 };
 const kBar = 26;  // the navigation bar above the game's window: client y + 26 is screen y
 const kStateFileSize = 13312;
 
-async function openGame(browser, origin, viewport = { width: 800, height: 700, hasTouch: true }, lang = 'en') {
+async function openGame(browser, origin, viewport = { width: 800, height: 700, hasTouch: true }, lang = 'en',
+                        prepare = async () => {}) {
   const page = await browser.newPage();
+  await prepare(page);
   page.errors = [];
   page.on('pageerror', error => page.errors.push(error.message));
   await page.setViewport(viewport);
@@ -314,6 +316,41 @@ test('F1 opens the help of the interface language in a new tab', async ({ browse
     await help.close();
     await page.close();
   }
+});
+
+// The length in seconds of one of the game's sounds, from its WAVE header.
+function soundLength(name) {
+  const wave = fs.readFileSync(path.join(__dirname, '..', '..', 'resources', 'sounds', name));
+  const byteRate = wave.readUInt32LE(28);
+  for (let at = 12; at + 8 <= wave.length;) {
+    const size = wave.readUInt32LE(at + 4);
+    if (wave.toString('latin1', at, at + 4) === 'data') return size / byteRate;
+    at += 8 + size + (size & 1);
+  }
+  throw new Error(`${name} has no data`);
+}
+
+test('a pop plays its sound through Web Audio, unlocked by the first touch', async ({ browser, origin }) => {
+  const game = await openGame(browser, origin, undefined, 'en', page => page.evaluateOnNewDocument(() => {
+    window.soundsStarted = [];
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...args) {
+      window.soundsStarted.push({ length: this.buffer.duration, state: this.context.state });
+      return start.apply(this, args);
+    };
+  }));
+  const before = await storedBoard(game);
+  const cell = findPair(before);
+  await touchCell(game, await screen(game), cell);
+  await touchCell(game, await screen(game), cell);
+  const after = await storedBoard(game);
+  const count = board => board.cells.flat().filter(c => c.present).length;
+  const popped = count(before) - count(after);
+  const started = await game.evaluate(() => window.soundsStarted);
+  assert.equal(started.length, 1, 'one sound');
+  const expected = soundLength(popped >= 10 ? 'woopop.wav' : 'pop.wav');
+  assert.ok(Math.abs(started[0].length - expected) < 0.002, `the pop's sound: ${started[0].length} s, not ${expected} s`);
+  assert.equal(started[0].state, 'running', 'the audio was unlocked');
 });
 
 // ----- running them -----
