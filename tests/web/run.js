@@ -244,6 +244,13 @@ test('the board shows at the largest whole zoom, crisp and centred on the grey',
     assert.deepEqual(page.errors, []);
     await page.close();
   }
+  // A window made larger (or a phone turned) takes the zoom that fits it now.
+  const page = await openGame(browser, origin, { width: 500, height: 400 });
+  await page.setViewport({ width: 1000, height: 1000 });
+  await settle(page);
+  const shot = await screen(page);
+  assert.equal(shot.zoom, 3, 'refitted');
+  assert.equal(shot.blurred, 0);
 });
 
 test('the text draws as on the desktop, in both languages', async ({ browser, origin }) => {
