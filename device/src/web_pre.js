@@ -256,14 +256,38 @@ Module.web = (function () {
     fit();
   }
 
+  // One tab plays: the game's tree is held by a lock of the page's origin (Web Locks) for as
+  // long as the tab is open. A later tab says that the game is open elsewhere, touches no
+  // storage and starts once the lock is free (the other tab was closed).
+  function holdGame(then) {
+    if (!navigator.locks) { then(); return; }
+    function play(lock) {
+      if (!lock) return false;
+      document.body.classList.remove('elsewhere');
+      then();
+      return new Promise(function () {});  // held until the tab goes
+    }
+    navigator.locks.request('globbolino', { ifAvailable: true }, function (lock) {
+      if (lock) return play(lock);
+      var note = document.getElementById('elsewhere');
+      if (note) note.textContent = language() === 'zh-CN' ? note.dataset.zh : note.dataset.en;
+      document.body.classList.add('elsewhere');
+      navigator.locks.request('globbolino', play);
+    });
+  }
+
   return {
     start: start, present: present, nextEvent: nextEvent, wait: wait, persist: persist,
-    mountStorage: mountStorage, play: play, stopSound: stopSound, openHelp: openHelp,
+    mountStorage: mountStorage, holdGame: holdGame, play: play, stopSound: stopSound, openHelp: openHelp,
     language: language, lastStored: null
   };
 })();
 
 Module.preRun = (Module.preRun || []).concat([function () {
   Module.web.start();
-  Module.web.mountStorage();
+  addRunDependency('the game held by this tab');
+  Module.web.holdGame(function () {
+    Module.web.mountStorage();
+    removeRunDependency('the game held by this tab');
+  });
 }]);

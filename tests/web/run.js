@@ -2,7 +2,8 @@
 // protocol by puppeteer-core (which never downloads a browser), against the site served on
 // 127.0.0.1 by the small server here.
 //
-//   node tests/web/run.js SITE     (SITE: what `bash tools/web.sh build SITE` wrote)
+//   node tests/web/run.js SITE [WORDS]   (SITE: what `bash tools/web.sh build SITE` wrote; WORDS:
+//                                         only the tests whose names hold them)
 //
 // Each test starts from an empty browser profile, so from no stored game. The tests judge by
 // what the player meets: the canvas's pixels and the state file in the page's storage.
@@ -325,6 +326,27 @@ test('F1 opens the help of the interface language in a new tab', async ({ browse
   }
 });
 
+test('a second tab says the game is open elsewhere, writes nothing, and plays once the first closes', async ({ browser, origin }) => {
+  const first = await openGame(browser, origin);
+  const cell = findPair(await storedBoard(first));
+  await touchCell(first, await screen(first), cell);
+  await touchCell(first, await screen(first), cell);
+  const popped = await storedStateFile(first);
+
+  const second = await browser.newPage();
+  await second.goto(`${origin}/?lang=en`, { waitUntil: 'load' });
+  await second.waitForFunction(() => document.body.classList.contains('elsewhere'), { timeout: 10000 });
+  assert.match(await second.$eval('#elsewhere', note => note.textContent), /open in another tab/);
+  await new Promise(resolve => setTimeout(resolve, 1000));
+  assert.equal(await second.evaluate(() => document.body.classList.contains('playing')), false, 'the second tab does not play');
+  assert.deepEqual(await storedStateFile(second), popped, 'the second tab wrote nothing');
+
+  await first.close();
+  await waitForBoard(second);
+  assert.equal(await second.evaluate(() => document.body.classList.contains('elsewhere')), false);
+  assertAgree(await screen(second), boardOf(popped));
+});
+
 // The length in seconds of one of the game's sounds, from its WAVE header.
 function soundLength(name) {
   const wave = fs.readFileSync(path.join(__dirname, '..', '..', 'resources', 'sounds', name));
@@ -366,7 +388,8 @@ test('a pop plays its sound through Web Audio, unlocked by the first touch', asy
   const server = await serve();
   const origin = `http://127.0.0.1:${server.address().port}`;
   let failed = 0;
-  for (const { name, body } of tests) {
+  const only = process.argv[3];
+  for (const { name, body } of tests.filter(t => !only || t.name.includes(only))) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'globbolino-web-'));
     const args = ['--disable-gpu', '--no-first-run', '--no-default-browser-check', `--user-data-dir=${profile}`];
     // Chromium's sandbox refuses to start as root.
@@ -385,6 +408,7 @@ test('a pop plays its sound through Web Audio, unlocked by the first touch', asy
     }
   }
   server.close();
-  console.log(failed ? `${failed} of ${tests.length} failed` : `all ${tests.length} passed`);
+  const ran = tests.filter(t => !only || t.name.includes(only)).length;
+  console.log(failed ? `${failed} of ${ran} failed` : `all ${ran} passed`);
   process.exit(failed ? 1 : 0);
 })();
