@@ -80,6 +80,7 @@ build_site() {
   cp "$work"/game/globbolino.{js,wasm,data} "$out/"
   cp "$here"/tools/web/site/* "$out/"
   cp "$here"/resources/globbolino{.htm,.en.htm,.css} "$out/"
+  cp "$here"/resources/icons/hicolor/48/globbolino.png "$out/icon-48.png"
   echo "The site is in $out"
 }
 

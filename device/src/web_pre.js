@@ -276,8 +276,19 @@ Module.web = (function () {
     });
   }
 
+  // The game ended: its files are written through, and a tap on the page starts it again.
+  function closed() {
+    persist();
+    document.body.classList.remove('playing');
+    document.body.classList.add('closed');
+    var note = document.getElementById('closed');
+    if (!note) return;
+    note.textContent = language() === 'zh-CN' ? note.dataset.zh : note.dataset.en;
+    document.body.addEventListener('click', function () { window.location.reload(); });
+  }
+
   return {
-    start: start, present: present, nextEvent: nextEvent, wait: wait, persist: persist,
+    closed: closed, start: start, present: present, nextEvent: nextEvent, wait: wait, persist: persist,
     mountStorage: mountStorage, holdGame: holdGame, play: play, stopSound: stopSound, openHelp: openHelp,
     language: language, lastStored: null
   };

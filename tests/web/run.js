@@ -347,6 +347,20 @@ test('a second tab says the game is open elsewhere, writes nothing, and plays on
   assertAgree(await screen(second), boardOf(popped));
 });
 
+test('Ctrl+Q closes the game, and a tap on the page starts it again where it was', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  const board = await storedBoard(page);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyQ');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => document.body.classList.contains('closed'), { timeout: 5000 });
+  assert.match(await page.$eval('#closed', note => note.textContent), /closed/);
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.mouse.click(20, 20)]);
+  await waitForBoard(page);
+  assertAgree(await screen(page), board);
+  assert.deepEqual(page.errors, []);
+});
+
 // The length in seconds of one of the game's sounds, from its WAVE header.
 function soundLength(name) {
   const wave = fs.readFileSync(path.join(__dirname, '..', '..', 'resources', 'sounds', name));
