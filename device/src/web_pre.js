@@ -12,30 +12,58 @@ Module.web = (function () {
   var queue = [];          // [kind, a, b]
   var wakeUp = null;       // the program's wait, while it waits
   var timer = null;
-  var lastFrame = null;
 
-  // ----- the canvas: the largest whole zoom that fits, in the screen's own pixels -----
+  // ----- the canvas: the page's own screen pixels, the device's screen at the largest whole -----
+  // ----- zoom that fits, centred on the grey                                                -----
+
+  // The canvas covers the page and holds exactly as many pixels as the screen shows of it (the
+  // browser's own count, where it gives one), so that nothing is resampled: a canvas sized in
+  // CSS pixels lands between the screen's pixels at most densities and is blurred.
+  var place = { left: 0, top: 0 };
+  var measured = null;  // [width, height] in screen pixels, from the resize observer
 
   function fit() {
     if (!canvas) return;
     var ratio = window.devicePixelRatio || 1;
-    var room = { width: window.innerWidth * ratio, height: window.innerHeight * ratio };
-    zoom = Math.max(1, Math.floor(Math.min(room.width / device.width, room.height / device.height)));
-    var width = device.width * zoom, height = device.height * zoom;
+    var width = Math.round(canvas.clientWidth * ratio), height = Math.round(canvas.clientHeight * ratio);
+    // The browser's count settles a rounding; one far from it comes from a density the browser
+    // emulates (its developer tools) without counting by it.
+    if (measured && Math.abs(measured[0] - width) <= 1 && Math.abs(measured[1] - height) <= 1) {
+      width = measured[0];
+      height = measured[1];
+    }
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
-    canvas.style.width = width / ratio + 'px';
-    canvas.style.height = height / ratio + 'px';
+    zoom = Math.max(1, Math.floor(Math.min(width / device.width, height / device.height)));
+    place = { left: Math.floor((width - device.width * zoom) / 2), top: Math.floor((height - device.height * zoom) / 2) };
     draw();
   }
 
   function draw() {
-    if (!context || !frame) return;
+    if (!context) return;
+    context.fillStyle = '#303030';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    if (!frame) return;
     context.imageSmoothingEnabled = false;
-    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+    context.drawImage(frame, place.left, place.top, device.width * zoom, device.height * zoom);
   }
+
+  function watchSize() {
+    if (typeof ResizeObserver === 'undefined') return;
+    var observer = new ResizeObserver(function (entries) {
+      var entry = entries[entries.length - 1];
+      var box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      measured = box ? [box.inlineSize, box.blockSize] : null;
+      fit();
+    });
+    try { observer.observe(canvas, { box: 'device-pixel-content-box' }); }
+    catch (e) { observer.observe(canvas); }
+  }
+
+  // Where the device's screen is in the canvas, for the page's tests.
+  function layout() { return { zoom: zoom, left: place.left, top: place.top, width: device.width, height: device.height }; }
 
   function present(pixels, width, height) {
     if (!frame || frame.width !== width || frame.height !== height) {
@@ -44,7 +72,6 @@ Module.web = (function () {
       frame.width = width;
       frame.height = height;
       frameContext = frame.getContext('2d');
-      lastFrame = null;
       fit();
     }
     var image = new ImageData(new Uint8ClampedArray(pixels), width, height);
@@ -84,11 +111,13 @@ Module.web = (function () {
     }
   }
 
+  // The device's screen point under a pointer; null beside the screen, on the grey.
   function screenPoint(event) {
     var box = canvas.getBoundingClientRect();
-    var x = Math.floor((event.clientX - box.left) * device.width / box.width);
-    var y = Math.floor((event.clientY - box.top) * device.height / box.height);
-    return [Math.min(device.width - 1, Math.max(0, x)), Math.min(device.height - 1, Math.max(0, y))];
+    var x = Math.floor(((event.clientX - box.left) * canvas.width / box.width - place.left) / zoom);
+    var y = Math.floor(((event.clientY - box.top) * canvas.height / box.height - place.top) / zoom);
+    if (x < 0 || y < 0 || x >= device.width || y >= device.height) return null;
+    return [x, y];
   }
 
   var pointer = null;  // the pointer whose press is the stylus down
@@ -97,16 +126,17 @@ Module.web = (function () {
     canvas.addEventListener('pointerdown', function (event) {
       unlockAudio();
       if (pointer !== null || event.button !== 0) return;
+      var at = screenPoint(event);
+      if (!at) return;
       pointer = event.pointerId;
       canvas.setPointerCapture(event.pointerId);
-      var at = screenPoint(event);
       push(1, at[0], at[1]);
       event.preventDefault();
     });
     canvas.addEventListener('pointermove', function (event) {
       if (event.pointerId !== pointer) return;
       var at = screenPoint(event);
-      push(2, at[0], at[1]);
+      if (at) push(2, at[0], at[1]);
     });
     function lift(event) {
       if (event.pointerId !== pointer) return;
@@ -253,6 +283,7 @@ Module.web = (function () {
     canvas = document.getElementById('screen');
     context = canvas.getContext('2d', { alpha: false });
     listen();
+    watchSize();
     fit();
   }
 
@@ -288,7 +319,7 @@ Module.web = (function () {
   }
 
   return {
-    closed: closed, start: start, present: present, nextEvent: nextEvent, wait: wait, persist: persist,
+    closed: closed, start: start, layout: layout, present: present, nextEvent: nextEvent, wait: wait, persist: persist,
     mountStorage: mountStorage, holdGame: holdGame, play: play, stopSound: stopSound, openHelp: openHelp,
     language: language, lastStored: null
   };

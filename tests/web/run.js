@@ -83,28 +83,55 @@ async function settle(page, quiet = 600) {
   throw new Error('the canvas never settled');
 }
 
-// The canvas as the player sees it: its size, the zoom, and the device's pixels taken from the
-// top-left corner of each zoomed block, with the blocks that are not of one colour counted.
+// The canvas as the player sees it: its size, where the device's screen is in it and at which
+// zoom, and the device's pixels taken from the top-left corner of each zoomed block, with the
+// blocks that are not of one colour counted.
 async function screen(page) {
-  return page.evaluate(device => {
+  return page.evaluate(() => {
     const canvas = document.getElementById('screen');
-    const zoom = canvas.width / device.width;
+    const place = Module.web.layout();
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const at = (X, Y) => { const i = (Y * canvas.width + X) * 4; return (data[i] << 16) | (data[i + 1] << 8) | data[i + 2]; };
     const pixels = [];
     let blurred = 0;
-    for (let y = 0; y < device.height; ++y) {
-      for (let x = 0; x < device.width; ++x) {
-        const at = (X, Y) => { const i = (Y * canvas.width + X) * 4; return (data[i] << 16) | (data[i + 1] << 8) | data[i + 2]; };
-        const pixel = at(x * zoom, y * zoom);
-        if (at(x * zoom + zoom - 1, y * zoom + zoom - 1) !== pixel) ++blurred;
+    for (let y = 0; y < place.height; ++y) {
+      for (let x = 0; x < place.width; ++x) {
+        const X = place.left + x * place.zoom, Y = place.top + y * place.zoom;
+        const pixel = at(X, Y);
+        if (at(X + place.zoom - 1, Y + place.zoom - 1) !== pixel) ++blurred;
         pixels.push(pixel);
       }
     }
     const box = canvas.getBoundingClientRect();
-    return { width: canvas.width, height: canvas.height, zoom, pixels, blurred,
-             box: { left: box.left, top: box.top, width: box.width, height: box.height },
-             ratio: window.devicePixelRatio };
-  }, kDevice);
+    return { width: canvas.width, height: canvas.height, zoom: place.zoom, left: place.left, top: place.top, pixels,
+             blurred, corner: at(0, 0), box: { left: box.left, top: box.top, width: box.width, height: box.height } };
+  });
+}
+
+// How many of the canvas's pixels the screen (a screenshot of the page, in the screen's pixels)
+// shows otherwise than the canvas holds them: a canvas resampled to the screen is blurred.
+async function pixelsShownOtherwise(page) {
+  const url = 'data:image/png;base64,' + await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(url => new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onerror = reject;
+    image.onload = () => {
+      const canvas = document.getElementById('screen');
+      const box = canvas.getBoundingClientRect();
+      const left = Math.round(box.left * devicePixelRatio), top = Math.round(box.top * devicePixelRatio);
+      const copy = document.createElement('canvas');
+      copy.width = image.width;
+      copy.height = image.height;
+      copy.getContext('2d').drawImage(image, 0, 0);
+      const shown = copy.getContext('2d').getImageData(left, top, canvas.width, canvas.height).data;
+      const held = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let otherwise = 0;
+      for (let i = 0; i < held.length; i += 4)
+        if (shown[i] !== held[i] || shown[i + 1] !== held[i + 1] || shown[i + 2] !== held[i + 2]) ++otherwise;
+      resolve(otherwise);
+    };
+    image.src = url;
+  }), url);
 }
 
 // The state file as the page's storage holds it (emscripten's IDBFS: a database named after the
@@ -182,8 +209,8 @@ function findPair(board) {
 
 // Where a device point is on the page, in CSS pixels.
 function pagePoint(shot, x, y) {
-  return { x: shot.box.left + (x + 0.5) * shot.box.width / kDevice.width,
-           y: shot.box.top + (y + 0.5) * shot.box.height / kDevice.height };
+  return { x: shot.box.left + (shot.left + (x + 0.5) * shot.zoom) * shot.box.width / shot.width,
+           y: shot.box.top + (shot.top + (y + 0.5) * shot.zoom) * shot.box.height / shot.height };
 }
 
 async function touchCell(page, shot, cell) {
@@ -228,19 +255,18 @@ function test(name, body) { tests.push({ name, body }); }
 
 test('the board shows at the largest whole zoom, crisp and centred on the grey', async ({ browser, origin }) => {
   for (const viewport of [{ width: 800, height: 700, deviceScaleFactor: 1 }, { width: 390, height: 844, deviceScaleFactor: 3 },
-                          { width: 500, height: 400, deviceScaleFactor: 1 }]) {
+                          { width: 500, height: 400, deviceScaleFactor: 1 }, { width: 700, height: 650, deviceScaleFactor: 1.25 }]) {
     const page = await openGame(browser, origin, viewport);
     const shot = await screen(page);
     const zoom = Math.max(1, Math.floor(Math.min(viewport.width * viewport.deviceScaleFactor / kDevice.width,
                                                  viewport.height * viewport.deviceScaleFactor / kDevice.height)));
-    assert.equal(shot.zoom, zoom, `zoom at ${viewport.width}x${viewport.height}@${viewport.deviceScaleFactor}`);
-    assert.equal(shot.width, kDevice.width * zoom);
-    assert.equal(shot.box.width * viewport.deviceScaleFactor, shot.width, 'one canvas pixel to a screen pixel');
+    const at = JSON.stringify(viewport);
+    assert.equal(shot.zoom, zoom, `the zoom at ${at}`);
     assert.equal(shot.blurred, 0, 'every zoomed pixel is one colour');
-    assert.ok(Math.abs(shot.box.left * 2 + shot.box.width - viewport.width) <= 1, 'centred across');
-    assert.ok(Math.abs(shot.box.top * 2 + shot.box.height - viewport.height) <= 1, 'centred down');
-    const grey = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
-    assert.equal(grey, 'rgb(48, 48, 48)');
+    assert.equal(await pixelsShownOtherwise(page), 0, `the screen shows the canvas pixel for pixel at ${at}`);
+    assert.ok(Math.abs(shot.left * 2 + kDevice.width * zoom - shot.width) <= 1, `centred across at ${at}`);
+    assert.ok(Math.abs(shot.top * 2 + kDevice.height * zoom - shot.height) <= 1, `centred down at ${at}`);
+    assert.equal(shot.corner, 0x303030, 'on the grey');
     assertAgree(shot, await storedBoard(page));
     assert.deepEqual(page.errors, []);
     await page.close();
