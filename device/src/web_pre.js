@@ -121,6 +121,8 @@ Module.web = (function () {
   }
 
   var pointer = null;  // the pointer whose press is the stylus down
+  var held = {};       // the device keys down
+  var wheel = 0;       // notches turned and not yet given, down positive
 
   function listen() {
     canvas.addEventListener('pointerdown', function (event) {
@@ -146,8 +148,12 @@ Module.web = (function () {
     canvas.addEventListener('pointerup', lift);
     canvas.addEventListener('pointercancel', lift);
     canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+    // A notch of a mouse wheel is 100 pixels or 3 lines; a touchpad's small steps add up to it.
     canvas.addEventListener('wheel', function (event) {
-      push(6, event.deltaY < 0 ? 1 : -1, 0);
+      var notch = event.deltaMode === 1 ? 3 : event.deltaMode === 2 ? 1 : 100;
+      wheel += event.deltaY / notch;
+      var steps = wheel > 0 ? Math.floor(wheel) : Math.ceil(wheel);
+      if (steps) { wheel -= steps; push(6, -steps, 0); }
       event.preventDefault();
     }, { passive: false });
     window.addEventListener('keydown', function (event) {
@@ -155,14 +161,22 @@ Module.web = (function () {
       var vk = deviceKey(event);
       if (!vk) return;
       unlockAudio();
+      held[vk] = true;
       push(4, vk, event.repeat ? 1 : 0);
       event.preventDefault();
     });
     window.addEventListener('keyup', function (event) {
       var vk = deviceKey(event);
       if (!vk) return;
+      delete held[vk];
       push(5, vk, 0);
       event.preventDefault();
+    });
+    // Keys let go while another window had the keyboard never come up here: they go up when
+    // the page loses it, so that a Control held while switching away does not stay held.
+    window.addEventListener('blur', function () {
+      Object.keys(held).forEach(function (vk) { push(5, Number(vk), 0); });
+      held = {};
     });
     window.addEventListener('resize', fit);
     window.addEventListener('pagehide', persist);

@@ -339,6 +339,20 @@ test('keys play: an arrow shows the cursor on the group, Space pops it, Ctrl+Z u
   assert.deepEqual(page.errors, []);
 });
 
+test('a key held while the page loses the keyboard is let go', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  const before = await storedBoard(page);
+  const cell = findPair(before);
+  await touchCell(page, await screen(page), cell);
+  await touchCell(page, await screen(page), cell);
+  const popped = await storedBoard(page);
+  await page.keyboard.down('Control');
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));  // its going up is lost elsewhere
+  await page.keyboard.press('KeyZ');
+  await settle(page);
+  assert.deepEqual((await storedBoard(page)).cells, popped.cells, 'Z alone undoes nothing');
+});
+
 test('F1 opens the help of the interface language in a new tab', async ({ browser, origin }) => {
   for (const [lang, file] of [['en', 'globbolino.en.htm'], ['zh-CN', 'globbolino.htm']]) {
     const page = await openGame(browser, origin, undefined, lang);
