@@ -232,7 +232,6 @@ Module.web = (function () {
       syncing = false;
       if (error) console.warn('globbolino: the game could not be stored', error);
       else stored = now;
-      Module.web.lastStored = stored;
       if (again) { again = false; persist(); }
     });
   }
@@ -335,7 +334,7 @@ Module.web = (function () {
   return {
     closed: closed, start: start, layout: layout, present: present, nextEvent: nextEvent, wait: wait, persist: persist,
     mountStorage: mountStorage, holdGame: holdGame, play: play, stopSound: stopSound, openHelp: openHelp,
-    language: language, lastStored: null
+    language: language
   };
 })();
 

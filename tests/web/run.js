@@ -66,7 +66,7 @@ async function openGame(browser, origin, viewport = { width: 800, height: 700, h
 }
 
 async function waitForBoard(page) {
-  await page.waitForFunction(() => document.body.classList.contains('playing') && Module.web.lastStored !== undefined,
+  await page.waitForFunction(() => document.body.classList.contains('playing'),
     { timeout: 20000 });
   await settle(page);
 }
