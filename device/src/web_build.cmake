@@ -22,34 +22,12 @@ endforeach()
 set(RES_FILE ${RES_FILE_SAVED})
 
 # The device without the desktop's pieces (SDL's window, audio and controllers, the watch over
-# input devices, the single copy held by a lock and a socket), which the web backend stands in for.
-add_library(globbolino_device STATIC
-  device/src/handheld.cpp
-  device/src/windows.cpp
-  device/src/painting.cpp
-  device/src/messages.cpp
-  device/src/timers.cpp
-  device/src/input.cpp
-  device/src/pad_keys.cpp
-  device/src/raster.cpp
-  device/src/gdi.cpp
-  device/src/fonts.cpp
-  device/src/text.cpp
-  device/src/kernel.cpp
-  device/src/crt.cpp
-  device/src/resources.cpp
-  device/src/bars.cpp
-  device/src/menu.cpp
-  device/src/sound.cpp
-  device/src/process.cpp
-  device/src/png.cpp
-  device/src/dib.cpp
-  device/src/dialog.cpp
-  device/src/controls.cpp
-  device/src/accelerators.cpp
-  device/src/web_backend.cpp
-  device/src/web_host.cpp
-  device/src/web_fontconfig.cpp)
+# input devices, the single copy held by a lock and a socket), which the web files stand in for.
+# Every other file of the device is the desktop's own, a new one included as it comes.
+file(GLOB WEB_DEVICE_SOURCES CONFIGURE_DEPENDS device/src/*.cpp)
+list(FILTER WEB_DEVICE_SOURCES EXCLUDE REGEX
+  "/device/src/(sdl_[^/]*|headless_backend|input_watch|instance|web_main)\\.cpp$")
+add_library(globbolino_device STATIC ${WEB_DEVICE_SOURCES})
 # What the browser's C library lacks (web_compat.h), for the files that call it.
 set_source_files_properties(device/src/kernel.cpp PROPERTIES
   COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/device/src/web_compat.h")
