@@ -41,7 +41,10 @@ uint64_t PacedDraws();
 void Tap(int x, int y);
 
 // A device key (VK_...) going down, or up; a second press without a release is a repeat.
-void Key(UINT vk, bool down = true);
+// `hostKey` tells which of the host's keys gives it, when several give the same device key
+// (left and right Shift). Given while the program sleeps (from WhenSleeping), the key comes
+// while the program is busy.
+void Key(UINT vk, bool down = true, int hostKey = 0);
 
 // Dispatches everything that is due without letting virtual time pass.
 void RunUntilIdle();

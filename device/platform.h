@@ -45,6 +45,7 @@ typedef uintptr_t UINT_PTR;
 typedef intptr_t INT_PTR;
 typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;
+typedef ULONG_PTR DWORD_PTR;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
@@ -152,6 +153,8 @@ struct FILETIME {
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
+// A line for whoever watches the program: the device writes it to its standard error.
+void OutputDebugStringW(LPCWSTR text);
 
 // ---------------------------------------------------------------------------------------------
 // Windows and messages
@@ -259,6 +262,10 @@ struct PAINTSTRUCT {
 #define VK_CONTROL 0x11
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
 #define VK_LEFT 0x25
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
@@ -612,6 +619,19 @@ DWORD GetFileAttributesW(LPCWSTR path);
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found);
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found);
 BOOL FindClose(HANDLE search);
+
+// The shell's look-up of what it shows for a file or folder; this device knows only the
+// display name, which is where the device path lies on the computer that stands in for the
+// handheld. Nonzero when the name fitted.
+#define SHGFI_DISPLAYNAME 0x000000200
+struct SHFILEINFOW {
+    HICON hIcon;
+    int iIcon;
+    DWORD dwAttributes;
+    WCHAR szDisplayName[MAX_PATH];
+    WCHAR szTypeName[80];
+};
+DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, UINT infoSize, UINT flags);
 
 void GetLocalTime(SYSTEMTIME* time);
 // The kernel's 32-bit random number (the game's seeds).

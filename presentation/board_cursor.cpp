@@ -11,14 +11,26 @@ BoardCursor boardCursor;
 
 namespace {
 
-// The marks are two-tone, orange outside and purple inside, between two white lines: the outer
-// one keeps them off the cell's edge, where the black selection outline runs, the inner one off
-// the bubble. On the grey screen they are a middle and a dark grey, neither of them the
-// outline's black, and show on blank cells and on every bubble of both sets.
+// The marks fill the blank corners of the cell, inside its edge (where the black selection
+// outline runs) and outside the bubble, which stays whole: each a triangle, orange along the
+// edge and purple towards the bubble. On the grey screen they are a middle and a dark grey,
+// neither of them the outline's black, and show on blank cells and on every bubble of both sets.
 constexpr COLORREF kOuterColor = RGB(255, 112, 0);
 constexpr COLORREF kInnerColor = RGB(96, 0, 128);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr int kMarkReach = 8;  // from the cell's edge, along it, as far as each mark reaches
+// The mark of the top-left corner, from the cell's corner pixel: o the outer colour, i the
+// inner, . the cell as it is (its edge, where the outline runs, and its bubble). The other
+// corners' marks are its mirror images. As boxes: left, top, right and bottom from the corner.
+//   ......
+//   .ooooo
+//   .oii
+//   .oi
+//   .o
+//   .o
+struct MarkBox {
+    RECT from;
+    bool outer;
+};
+constexpr MarkBox kMark[] = {{{1, 1, 6, 2}, true}, {{1, 2, 2, 6}, true}, {{2, 2, 4, 3}, false}, {{2, 3, 3, 4}, false}};
 
 bool HasGrid() { return gameState.columns > 0 && gameState.rows > 0; }
 
@@ -51,36 +63,25 @@ void Place() {
         NearestBubble(boardCursor.column, boardCursor.row, &boardCursor.column, &boardCursor.row);
 }
 
-void FillBox(HDC surface, int left, int top, int right, int bottom, COLORREF color) {
-    const RECT box{left, top, right, bottom};
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(surface, &box, brush);
-    DeleteObject(brush);
-}
-
 // A box given from a corner of the cell inwards: `from.left` pixels from the corner's side edge
 // to `from.right`, `from.top` from its top or bottom edge to `from.bottom`.
-void FillFromCorner(HDC surface, const Cell& cell, bool right, bool bottom, const RECT& from, COLORREF color) {
+void FillFromCorner(HDC surface, const Cell& cell, bool right, bool bottom, const RECT& from, HBRUSH brush) {
     const int s = gameState.cellSize;
     const int left = right ? cell.x + s - from.right : cell.x + from.left;
     const int top = bottom ? cell.y + s - from.bottom : cell.y + from.top;
-    FillBox(surface, left, top, left + (from.right - from.left), top + (from.bottom - from.top), color);
+    const RECT box{left, top, left + (from.right - from.left), top + (from.bottom - from.top)};
+    FillRect(surface, &box, brush);
 }
 
-// A mark in each corner of the cell: four L's a pixel wide inside each other, from the edge
-// inwards white, the outer colour, the inner colour and white, each reaching as far.
+// A mark in each corner of the cell.
 void DrawMarks(HDC surface) {
     const Cell& cell = CellAt(boardCursor.column, boardCursor.row);
-    const COLORREF lines[4] = {kWhite, kOuterColor, kInnerColor, kWhite};
-    for (bool right : {false, true}) {
-        for (bool bottom : {false, true}) {
-            for (int line = 0; line < 4; ++line) {
-                const int in = 1 + line;
-                FillFromCorner(surface, cell, right, bottom, {in, in, kMarkReach, in + 1}, lines[line]);
-                FillFromCorner(surface, cell, right, bottom, {in, in, in + 1, kMarkReach}, lines[line]);
-            }
-        }
-    }
+    HBRUSH outer = CreateSolidBrush(kOuterColor), inner = CreateSolidBrush(kInnerColor);
+    for (bool right : {false, true})
+        for (bool bottom : {false, true})
+            for (const MarkBox& box : kMark) FillFromCorner(surface, cell, right, bottom, box.from, box.outer ? outer : inner);
+    DeleteObject(outer);
+    DeleteObject(inner);
     boardCursor.onBubble = cell.present;
 }
 

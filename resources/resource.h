@@ -33,6 +33,14 @@
 #define IDS_RESET_QUESTION 128
 #define IDS_RESET_CAPTION 129
 #define IDS_GREY_SET 130
+#define IDS_SAVE_FAILED 140        // the message of a save that failed: its reason, its folder
+#define IDS_SAVE_CAPTION 141
+#define IDS_SAVE_DENIED 142        // the reasons
+#define IDS_SAVE_DISK_FULL 143
+#define IDS_SAVE_NO_FOLDER 144
+#define IDS_SAVE_FOLDER_IN_WAY 145
+#define IDS_SAVE_UNREAD 146
+#define IDS_SAVE_DEVICE_ERROR 147
 
 // ----- dialogs and their controls -----
 #define IDC_STATIC (-1)     // the labels and pictures, which nothing asks for

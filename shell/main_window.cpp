@@ -231,10 +231,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
     // Keys for the commands (Undo, New game) go through the same table as the menu's.
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     MSG msg{};
+    // A save that failed is told here, between messages, never inside a tap or a dialog.
+    ShowSaveFailure(mainWnd);
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (TranslateAcceleratorW(mainWnd, accelerators, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        if (!TranslateAcceleratorW(mainWnd, accelerators, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        ShowSaveFailure(mainWnd);
     }
     DestroyAcceleratorTable(accelerators);
     return static_cast<int>(msg.wParam);

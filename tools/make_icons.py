@@ -6,7 +6,7 @@ transparent background, as five images: 32 x 32 in 4, 2 and 8 bits and
 16 x 16 in 4 and 2 bits. 4 bits use the 16 standard VGA colours, 2 bits the
 four greys of a 2-bit display; both ring the bubbles with a dark line.
 hicolor/SIZE/globbolino.png: the same drawing as smooth RGBA pictures for a
-desktop, at 16, 32, 48, 64, 128 and 256 pixels.
+desktop, at 16, 24, 32, 48, 64, 128 and 256 pixels.
 
 Usage: python3 tools/make_icons.py [--out DIR] [--preview DIR]
 
@@ -135,7 +135,7 @@ def icon_image(size, bpp):
 ICON_IMAGES = [(32, 4), (32, 2), (32, 8), (16, 4), (16, 2)]
 
 
-HICOLOR_SIZES = [16, 32, 48, 64, 128, 256]
+HICOLOR_SIZES = [16, 24, 32, 48, 64, 128, 256]
 
 
 def desktop_icon(size):

@@ -309,12 +309,30 @@ void TapNavigationBar(int x) {
 
 }  // namespace
 
+// A tap beside an open pop-up closes it; on another menu's button of the same bar, that menu
+// opens in its place.
 bool BarsTakeTap(int x, int y) {
     if (HWND popup = OpenPopupMenuWindow()) {
         RECT inside;
         GetWindowRect(popup, &inside);
         if (x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom) return false;
+        HWND barWindow = nullptr;
+        int open = -1;
+        for (const auto& [window, bar] : State().bars) {
+            if (bar.openButton < 0) continue;
+            barWindow = window;
+            open = bar.openButton;
+        }
         ClosePopupMenu();
+        MenuBar* bar = BarOf(barWindow);
+        RECT where;
+        if (!bar || !GetWindowRect(barWindow, &where) || y < where.top || y >= where.bottom) return true;
+        for (size_t i = 0; i < bar->buttons.size(); ++i) {
+            const RECT& r = bar->buttons[i].rect;
+            if (static_cast<int>(i) != open && OpensMenu(bar->buttons[i]) && x >= where.left + r.left &&
+                x < where.left + r.right)
+                OpenMenuOf(barWindow, *bar, i);
+        }
         return true;
     }
     if (y >= kBarHeight) return false;

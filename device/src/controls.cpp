@@ -3,9 +3,10 @@
 //
 // A control keeps what it needs from its WM_CREATE (parent, id, style); a tap is its
 // WM_LBUTTONDOWN, and it tells its parent with WM_COMMAND(MAKEWPARAM(id, code), control). The
-// keys its dialog leaves it come as WM_KEYDOWN: Space presses a button as a tap does, Up and
-// Down step a drop-down list's selection, and Space or F4 open the list. The control with the
-// focus draws a dotted rectangle once its dialog shows the focus (dialog.cpp).
+// keys its dialog leaves it come as WM_KEYDOWN: Space presses a button as a tap does, Up, Down,
+// Page Up, Page Down, Home, End and the letters of a name move a drop-down list's selection, and
+// Space or F4 open the list. The control with the focus draws a dotted rectangle once its dialog
+// shows the focus (dialog.cpp). A name too long for its place ends in "…".
 #include <algorithm>
 #include <map>
 
@@ -34,6 +35,7 @@ struct Control {
     HWND parent = nullptr;
     int id = 0;
     DWORD style = 0;
+    bool button = false;                   // of the button class
     bool checked = false;                  // check boxes
     HBITMAP picture = nullptr;             // static pictures
     std::vector<std::u16string> entries;   // drop-down lists
@@ -48,6 +50,9 @@ struct ControlsState {
     int hot = CB_ERR;       // the entry it highlights: the selection, until the keys move it
     bool dragging = false;  // the stylus holds its thumb, this far below the thumb's top
     int grab = 0;
+    HWND typedIn = nullptr;  // the list the letters and digits typed last went to, when, and what
+    DWORD typedAt = 0;
+    std::u16string typed;
 };
 
 ControlsState& State() {
@@ -99,6 +104,23 @@ void Text(HDC dc, const std::u16string& text, RECT box, UINT format, COLORREF co
     SetTextColor(dc, color);
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format | DT_SINGLELINE);
+}
+
+// A text too wide for `width` pixels in the DC's font, cut to end in "…" within them.
+std::u16string Fitted(HDC dc, const std::u16string& text, int width) {
+    auto wide = [&](const std::u16string& line) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+        return extent.cx > width;
+    };
+    if (!wide(text)) return text;
+    std::u16string cut = text;
+    do {
+        const bool pair = cut.size() >= 2 && cut.back() >= 0xDC00 && cut.back() <= 0xDFFF;
+        cut.resize(cut.size() - (pair ? 2 : 1));
+        while (!cut.empty() && cut.back() == u' ') cut.pop_back();
+    } while (!cut.empty() && wide(cut + u"…"));
+    return cut + u"…";
 }
 
 std::u16string TitleOf(HWND window) {
@@ -195,8 +217,8 @@ bool IsCheckBox(const Control& control) {
 constexpr int kFocusInset = 3;  // a push button's focus rectangle, inside its frame
 constexpr int kFocusMargin = 2;  // a check box's, around its text
 
-void DrawPushButton(HDC dc, HWND window, const Control& control, const RECT& client) {
-    Frame(dc, client, (control.style & kButtonType) == BS_DEFPUSHBUTTON ? 2 : 1);
+void DrawPushButton(HDC dc, HWND window, const RECT& client) {
+    Frame(dc, client, CarriesDefaultFrame(window) ? 2 : 1);
     Text(dc, TitleOf(window), client, DT_CENTER | DT_VCENTER, InkOf(window));
     if (ShowsFocus(window))
         DottedFrame(dc, {kFocusInset, kFocusInset, client.right - kFocusInset, client.bottom - kFocusInset});
@@ -237,12 +259,12 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     Control* control = ControlOf(window);
     switch (message) {
     case WM_CREATE:
-        Created(window, lParam);
+        Created(window, lParam).button = true;
         return 0;
     case WM_PAINT:
         Paint(window, [&](HDC dc, const RECT& client) {
             if (control && IsCheckBox(*control)) DrawCheckBox(dc, window, *control, client);
-            else if (control) DrawPushButton(dc, window, *control, client);
+            else if (control) DrawPushButton(dc, window, client);
         });
         return 0;
     case WM_LBUTTONDOWN:
@@ -386,7 +408,8 @@ void PaintList(HWND list) {
             const bool chosen = i == State().hot;
             if (chosen) FillWithColor(dc, row, kHighlight);
             row.left += kTextIndent;
-            Text(dc, control->entries[i], row, DT_LEFT | DT_VCENTER | DT_NOPREFIX, chosen ? kHighlightInk : kInk);
+            Text(dc, Fitted(dc, control->entries[i], row.right - row.left), row, DT_LEFT | DT_VCENTER | DT_NOPREFIX,
+                 chosen ? kHighlightInk : kInk);
         }
         if (view.Scrolls()) DrawScrollBar(dc, view, client);
     });
@@ -417,8 +440,16 @@ void ChooseFromList(int entry) {
     Notify(window, *control, CBN_SELCHANGE);
 }
 
-// A tap on an entry chooses it; a tap on the frame only closes the list.
-void TapList(int y) { ChooseFromList(y < 1 ? CB_ERR : State().top + (y - 1) / kRowHeight); }
+// A tap on an entry chooses it; a tap on the frame only closes the list. In the list's client
+// coordinates.
+void TapList(HWND list, int x, int y) {
+    const Control* control = ControlOf(State().listControl);
+    RECT client{};
+    GetClientRect(list, &client);
+    const int row = (y - 1) / kRowHeight;
+    const bool onEntry = control && x >= 1 && x < client.right - 1 && y >= 1 && row < ViewOf(*control).shown;
+    ChooseFromList(onEntry ? State().top + row : CB_ERR);
+}
 
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -426,7 +457,7 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         PaintList(list);
         return 0;
     case WM_LBUTTONDOWN:
-        TapList(HIWORD(lParam));
+        TapList(list, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return 0;
     case WM_DESTROY:
         if (State().openList == list) State().openList = State().listControl = nullptr;
@@ -446,16 +477,82 @@ void DrawClosedList(HDC dc, HWND window, const Control& control, const RECT& cli
     if (ShowsFocus(window)) DottedFrame(dc, {2, 2, arrowLeft - 1, client.bottom - 2});
     if (control.selected == CB_ERR) return;
     const RECT text{kTextIndent, 0, arrowLeft - 2, client.bottom};
-    Text(dc, control.entries[control.selected], text, DT_LEFT | DT_VCENTER | DT_NOPREFIX, InkOf(window));
+    Text(dc, Fitted(dc, control.entries[control.selected], text.right - text.left), text,
+         DT_LEFT | DT_VCENTER | DT_NOPREFIX, InkOf(window));
 }
 
-// Up or Down on the closed list: the selection steps to the neighbouring entry, stopping at the
-// ends, and the dialog hears of it as of a choice by a tap. Without a selection, the first.
-void StepSelection(HWND window, Control& control, int step) {
-    if (control.entries.empty()) return;
+// ----- the keys of a list, open or closed -----
+
+constexpr DWORD kTypingPause = 1000;  // ms: letters typed further apart start a new name
+
+// A letter with Control held is a command, not a name's: held as the key went down, or as of the
+// key message being handled.
+bool ControlHeld() { return KeyIsHeld(VK_CONTROL) || GetKeyState(VK_CONTROL) < 0; }
+
+bool StartsWith(const std::u16string& entry, const std::u16string& typed) {
+    if (entry.size() < typed.size()) return false;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const char16_t unit = entry[i] >= u'a' && entry[i] <= u'z' ? entry[i] - u'a' + u'A' : entry[i];
+        if (unit != typed[i]) return false;
+    }
+    return true;
+}
+
+// The first entry from `from` on, round past the end, whose name starts with `typed`.
+int FindTyped(const Control& control, const std::u16string& typed, int from) {
+    const int count = static_cast<int>(control.entries.size());
+    for (int i = 0; i < count; ++i) {
+        const int at = ((from + i) % count + count) % count;
+        if (StartsWith(control.entries[at], typed)) return at;
+    }
+    return CB_ERR;
+}
+
+// A letter or digit typed at a list whose highlight or selection is `at`: what was typed since
+// the last pause names an entry. The first letter looks from the entry after `at`, so that the
+// same letter again goes on to the next name with it; a longer name is looked for from `at`.
+int TypedEntry(HWND window, const Control& control, UINT vk, int at) {
+    ControlsState& state = State();
+    const DWORD now = GetTickCount();
+    if (state.typedIn != window || now - state.typedAt > kTypingPause) state.typed.clear();
+    state.typedIn = window;
+    state.typedAt = now;
+    state.typed.push_back(static_cast<char16_t>(vk));
+    const std::u16string& typed = state.typed;
+    if (typed.size() > 1)
+        if (const int found = FindTyped(control, typed, at == CB_ERR ? 0 : at); found != CB_ERR) return found;
+    if (typed.find_first_not_of(typed[0]) != std::u16string::npos) return CB_ERR;
+    return FindTyped(control, typed.substr(0, 1), at == CB_ERR ? 0 : at + 1);
+}
+
+// Where a list key takes a list's highlight or selection from `at` (CB_ERR for none), a page
+// being `page` entries; CB_ERR for nowhere.
+int KeyTarget(HWND window, const Control& control, ListKey key, int at, int page) {
     const int last = static_cast<int>(control.entries.size()) - 1;
-    const int next = control.selected == CB_ERR ? 0 : std::clamp(control.selected + step, 0, last);
-    if (next == control.selected) return;
+    if (last < 0) return CB_ERR;
+    switch (key.kind) {
+    case ListKey::Up: return at == CB_ERR ? 0 : std::max(at - 1, 0);
+    case ListKey::Down: return at == CB_ERR ? 0 : std::min(at + 1, last);
+    case ListKey::PageUp: return at == CB_ERR ? 0 : std::max(at - page, 0);
+    case ListKey::PageDown: return std::min((at == CB_ERR ? -1 : at) + page, last);
+    case ListKey::First: return 0;
+    case ListKey::Last: return last;
+    case ListKey::Letter: return ControlHeld() ? CB_ERR : TypedEntry(window, control, key.vk, at);
+    default: return CB_ERR;
+    }
+}
+
+// A page of a list: a row less than its open list shows.
+int PageOf(HWND window, const Control& control) {
+    const RECT place = ListPlace(window, control.entries.size());
+    return std::max(1, (place.bottom - place.top - 2) / kRowHeight - 1);
+}
+
+// A key on the focused closed list: the selection moves, and the dialog hears of it as of a
+// choice by a tap.
+void KeyOnClosedList(HWND window, Control& control, ListKey key) {
+    const int next = KeyTarget(window, control, key, control.selected, PageOf(window, control));
+    if (next == CB_ERR || next == control.selected) return;
     control.selected = next;
     InvalidateRect(window, nullptr, FALSE);
     Notify(window, control, CBN_SELCHANGE);
@@ -522,8 +619,9 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_KEYDOWN:
         if (!control) return 0;
-        if (wParam == VK_UP || wParam == VK_DOWN) StepSelection(window, *control, wParam == VK_UP ? -1 : 1);
-        else if (wParam == VK_SPACE || wParam == VK_F4) OpenList(window, *control);
+        if (wParam == VK_SPACE || wParam == VK_F4) OpenList(window, *control);
+        else if (const std::optional<ListKey> key = ListKeyOf(static_cast<UINT>(wParam)))
+            KeyOnClosedList(window, *control, *key);
         return 0;
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
@@ -585,32 +683,51 @@ void DialogDrag(int, int y) {
 
 void DialogLift() { State().dragging = false; }
 
-// The keys of an open list: up and down move its highlight, scrolling to keep it in view;
-// enter chooses the highlighted entry and escape closes the list.
+// The keys of an open list: the arrows, the pages, Home, End and the letters of a name move its
+// highlight, scrolling to keep it in view; enter chooses the highlighted entry and escape
+// closes the list. A letter with Control held is not the list's.
 bool DialogKey(ListKey key) {
     const Control* control = ControlOf(State().listControl);
     if (!State().openList || !control) return false;
-    const ListView view = ViewOf(*control);
-    switch (key) {
-    case ListKey::Choose: ChooseFromList(State().hot); return true;
-    case ListKey::Close: CloseList(); return true;
-    case ListKey::Up:
-    case ListKey::Down: {
-        const int hot = State().hot == CB_ERR ? 0 : std::clamp(State().hot + (key == ListKey::Up ? -1 : 1), 0, view.rows - 1);
-        State().hot = hot;
-        InvalidateRect(State().openList, nullptr, FALSE);
-        if (hot < State().top) ScrollListTo(hot);
-        else if (hot >= State().top + view.shown) ScrollListTo(hot - view.shown + 1);
+    if (key.kind == ListKey::Letter && ControlHeld()) return false;
+    if (key.kind == ListKey::Choose) {
+        ChooseFromList(State().hot);
         return true;
     }
+    if (key.kind == ListKey::Close) {
+        CloseList();
+        return true;
     }
-    return false;
+    const ListView view = ViewOf(*control);
+    const int hot = KeyTarget(State().listControl, *control, key, State().hot, std::max(1, view.shown - 1));
+    if (hot == CB_ERR) return true;
+    State().hot = hot;
+    InvalidateRect(State().openList, nullptr, FALSE);
+    if (hot < State().top) ScrollListTo(hot);
+    else if (hot >= State().top + view.shown) ScrollListTo(hot - view.shown + 1);
+    return true;
 }
 
 bool ListIsOpen() { return State().openList != nullptr; }
 
 void DialogWheel(int steps) {
     if (State().openList) ScrollListTo(State().top - steps * kWheelRows);
+}
+
+bool IsPushButton(HWND window) {
+    const Control* control = ControlOf(window);
+    if (!control || !control->button) return false;
+    const DWORD type = control->style & kButtonType;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+bool IsDefaultPushButton(HWND window) {
+    return IsPushButton(window) && (ControlOf(window)->style & kButtonType) == BS_DEFPUSHBUTTON;
+}
+
+int ControlId(HWND window) {
+    const Control* control = ControlOf(window);
+    return control ? control->id : 0;
 }
 
 void ResetControls() { State() = ControlsState{}; }

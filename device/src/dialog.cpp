@@ -12,10 +12,13 @@
 // The keys work them as the dialog manager does: Tab and Shift+Tab move the focus through the
 // tab stops (a message box's buttons, which Left and Right walk too), and the focused control
 // has the other keys (Space presses a button or ticks a box, Up and Down step a drop-down
-// list); Return is a dialog's OK and answers a message box with its focused button, Escape is
-// a dialog's cancel and gives a message box the answer that changes nothing. The focus starts
-// on the first tab stop, a message box's on its default button; its dotted rectangle shows
-// once a key is used there, so that a player of the stylus alone sees the screens unchanged.
+// list); Return presses the button with the default frame, and where none has it is a
+// dialog's OK; Escape is a dialog's cancel and gives a message box the answer that changes
+// nothing. The focus starts on the first tab stop, a message box's on its default button.
+// Its dotted rectangle shows once a key is used there, so that a player of the stylus alone
+// sees the screens unchanged; the first key that would move the focus only shows it where it
+// is. The default frame (a thicker one) is on the push button with the focus while it shows,
+// and on the default button otherwise.
 //
 // Templates are DIALOG templates; the extended kind (DIALOGEX) is refused with -1.
 #include <map>
@@ -193,6 +196,7 @@ struct Modal {
     std::vector<HWND> stops;  // the controls the focus moves through, in template order
     int focus = -1;           // the stop with the focus
     bool showsFocus = false;  // keys have been used: the focus rectangle is drawn
+    HWND defaultButton = nullptr;
 };
 
 struct Dialog : Modal {
@@ -241,11 +245,27 @@ void Redraw(HWND control) {
     if (control) InvalidateRect(control, nullptr, FALSE);
 }
 
+// The push button Return presses, if any.
+HWND FramedButton(const Modal& modal) {
+    if (const HWND focused = Focused(modal); modal.showsFocus && focused && IsPushButton(focused)) return focused;
+    return TakesFocus(modal.defaultButton) ? modal.defaultButton : nullptr;
+}
+
+// Changes the focus or whether it shows, and redraws the controls whose frames that changes.
+template <class Change>
+void Refocus(Modal& modal, Change change) {
+    const HWND focusedBefore = modal.showsFocus ? Focused(modal) : nullptr, framedBefore = FramedButton(modal);
+    change();
+    const HWND focusedAfter = modal.showsFocus ? Focused(modal) : nullptr, framedAfter = FramedButton(modal);
+    for (const auto& [before, after] : {std::pair{focusedBefore, focusedAfter}, std::pair{framedBefore, framedAfter}}) {
+        if (before == after) continue;
+        Redraw(before);
+        Redraw(after);
+    }
+}
+
 void FocusOn(Modal& modal, int stop) {
-    if (stop == modal.focus) return;
-    if (modal.showsFocus) Redraw(Focused(modal));
-    modal.focus = stop;
-    if (modal.showsFocus) Redraw(Focused(modal));
+    Refocus(modal, [&] { modal.focus = stop; });
 }
 
 // The focus moves `step` stops on, around the ends, to the next that takes it now.
@@ -260,9 +280,13 @@ void MoveFocus(Modal& modal, int step) {
 }
 
 void ShowFocus(Modal& modal) {
-    if (modal.showsFocus) return;
-    modal.showsFocus = true;
-    Redraw(Focused(modal));
+    Refocus(modal, [&] { modal.showsFocus = true; });
+}
+
+// A key that moves the focus: the first one only shows where it is.
+void StepFocus(Modal& modal, int step) {
+    if (!modal.showsFocus) ShowFocus(modal);
+    else MoveFocus(modal, step);
 }
 
 // The keys dialogs and message boxes share: those of a list a key opened before this one was
@@ -277,17 +301,19 @@ bool FocusKey(Modal& modal, UINT vk, LPARAM flags) {
     case VK_ESCAPE:
         return false;
     case VK_TAB:
-        ShowFocus(modal);
-        MoveFocus(modal, GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+        StepFocus(modal, GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
         return true;
     case VK_LEFT:
     case VK_RIGHT:
-        ShowFocus(modal);
-        MoveFocus(modal, vk == VK_LEFT ? -1 : 1);
+        StepFocus(modal, vk == VK_LEFT ? -1 : 1);
         return true;
     case VK_SPACE:
     case VK_UP:
     case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
     case VK_F4:
         ShowFocus(modal);
         break;
@@ -300,6 +326,16 @@ bool FocusKey(Modal& modal, UINT vk, LPARAM flags) {
 
 // A held key answers once: the host's repeats of Return and Escape do not.
 bool IsRepeat(LPARAM flags) { return (flags & (LPARAM{1} << 30)) != 0; }
+
+// Return and Escape, given to the modal window's `answer` with the button they press: Return
+// the one with the default frame as it is drawn, Escape none (nullptr).
+template <class Answer>
+void AnswerKey(Modal& modal, UINT vk, LPARAM flags, Answer answer) {
+    if (FocusKey(modal, vk, flags) || IsRepeat(flags)) return;
+    const HWND pressed = vk == VK_RETURN ? FramedButton(modal) : nullptr;
+    ShowFocus(modal);
+    answer(pressed);
+}
 
 void BeginModal(Modal& modal) {
     modal.ownerWasEnabled = modal.owner && !EnableWindow(modal.owner, FALSE);
@@ -352,10 +388,14 @@ LRESULT DialogDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;
     case WM_KEYDOWN: {
-        // Return does what the navigation bar's "ok" does; Escape is the dialog's cancel.
+        // Return presses the framed button, or without one does what the navigation bar's "ok"
+        // does; Escape is the dialog's cancel.
         Dialog* dialog = Find(State().dialogs, window);
-        if (dialog && !FocusKey(*dialog, static_cast<UINT>(wParam), lParam) && !IsRepeat(lParam))
-            PostMessageW(window, WM_COMMAND, MAKEWPARAM(wParam == VK_RETURN ? IDOK : IDCANCEL, BN_CLICKED), 0);
+        if (!dialog) return 0;
+        AnswerKey(*dialog, static_cast<UINT>(wParam), lParam, [&](HWND pressed) {
+            const int id = pressed ? ControlId(pressed) : wParam == VK_RETURN ? IDOK : IDCANCEL;
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(pressed));
+        });
         return 0;
     }
     case WM_KEYUP:
@@ -400,6 +440,7 @@ HWND CreateControls(HINSTANCE instance, Dialog& dialog, const DialogTemplate& re
         if (!control) control = create(kPlainControlClass);
         if (!first) first = control;
         if (control && (item.style & WS_TABSTOP)) dialog.stops.push_back(control);
+        if (!dialog.defaultButton && IsDefaultPushButton(control)) dialog.defaultButton = control;
     }
     return first;
 }
@@ -495,6 +536,7 @@ void AddButtons(Box& box, const std::vector<ButtonText>& buttons, UINT type, con
         left += kButtonWidth + kButtonGap;
     }
     box.focus = defaultIndex;
+    box.defaultButton = box.stops[defaultIndex];
 }
 
 // A filled circle with a white sign: "?" for a question, "!" a warning, "×" a stop, "i" a note.
@@ -564,11 +606,12 @@ LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (box) EndModal(*box, box->quietAnswer);
         return 0;
     case WM_KEYDOWN:
-        // Return answers with the focused button; Escape as closing the box does.
-        if (box && !FocusKey(*box, static_cast<UINT>(wParam), lParam) && !IsRepeat(lParam)) {
+        // Return answers with the framed button; Escape as closing the box does.
+        if (!box) return 0;
+        AnswerKey(*box, static_cast<UINT>(wParam), lParam, [&](HWND pressed) {
             if (wParam == VK_ESCAPE) EndModal(*box, box->quietAnswer);
-            else if (box->focus >= 0) EndModal(*box, box->buttons[box->focus]);
-        }
+            else if (pressed) EndModal(*box, ControlId(pressed));
+        });
         return 0;
     case WM_KEYUP:
         return 0;
@@ -584,6 +627,11 @@ void ResetDialogs() { State() = DialogsState{}; }
 bool ShowsFocus(HWND control) {
     const Modal* modal = ModalOf(GetParent(control));
     return modal && modal->showsFocus && Focused(*modal) == control;
+}
+
+bool CarriesDefaultFrame(HWND control) {
+    if (const Modal* modal = ModalOf(GetParent(control))) return FramedButton(*modal) == control;
+    return IsDefaultPushButton(control);
 }
 
 void ControlTapped(HWND control) {

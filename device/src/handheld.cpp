@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,7 +29,7 @@ HandheldState& State() {
 constexpr COLORREF kDesktopColor = RGB(255, 255, 255);
 
 void Complain(const char* name, const char* value, const char* expected) {
-    std::fprintf(stderr, "globbolino: %s=\"%s\" is not %s; using the default\n", name, value, expected);
+    ComplainAboutSetting(name, value, expected);
 }
 
 std::filesystem::path UserHome() {
@@ -90,13 +91,16 @@ std::filesystem::path DocumentsFolder() {
 void ReadScreenSize(Settings& s) {
     const char* value = std::getenv("GLOBBOLINO_SCREEN");
     if (!value || !*value) return;
-    int width = 0, height = 0;
-    char tail = 0;
-    if (std::sscanf(value, "%dx%d%c", &width, &height, &tail) == 2 && width >= 240 && height >= 320 &&
-        width <= 4096 && height <= 4096) {
-        s.screenWidth = width;
-        s.screenHeight = height;
-        return;
+    const std::string_view text = value;
+    const size_t by = text.find('x');
+    if (by != std::string_view::npos) {
+        const std::optional<int> width = WholeNumberIn(text.substr(0, by), 240, 4096);
+        const std::optional<int> height = WholeNumberIn(text.substr(by + 1), 320, 4096);
+        if (width && height) {
+            s.screenWidth = *width;
+            s.screenHeight = *height;
+            return;
+        }
     }
     Complain("GLOBBOLINO_SCREEN", value, "WIDTHxHEIGHT of at least 240x320");
 }
@@ -104,10 +108,8 @@ void ReadScreenSize(Settings& s) {
 void ReadColorBits(Settings& s) {
     const char* value = std::getenv("GLOBBOLINO_COLORS");
     if (!value || !*value) return;
-    int bits = 0;
-    char tail = 0;
-    if (std::sscanf(value, "%d%c", &bits, &tail) == 1 && bits >= 1 && bits <= 32) {
-        s.colorBits = bits;
+    if (const std::optional<int> bits = WholeNumberIn(value, 1, 32)) {
+        s.colorBits = *bits;
         return;
     }
     Complain("GLOBBOLINO_COLORS", value, "a number of bits from 1 to 32");
@@ -162,6 +164,76 @@ void ReadLanguage(Settings& s) {
 }
 
 }  // namespace
+
+std::optional<int> WholeNumberIn(std::string_view text, int least, int most) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    long long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number < least || number > most)
+        return std::nullopt;  // too large for any reading as well as out of range
+    return static_cast<int>(number);
+}
+
+namespace {
+
+// The character that starts at `at`, as its code point and length in bytes; nothing for a byte
+// that starts no character of UTF-8 (a stray continuation, an overlong form, a surrogate).
+std::optional<std::pair<char32_t, size_t>> CharacterAt(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return std::pair<char32_t, size_t>{lead, 1};
+    size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+    if (length == 0 || at + length > text.size()) return std::nullopt;
+    char32_t code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return std::nullopt;
+    return std::pair<char32_t, size_t>{code, length};
+}
+
+}  // namespace
+
+std::string ShownValue(std::string_view value) {
+    constexpr size_t kMostCharacters = 60;
+    std::string shown = "\"";
+    const auto escape = [&shown](const char* format, unsigned code) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, format, code);
+        shown += escaped;
+    };
+    size_t at = 0;
+    for (size_t characters = 0; at < value.size() && characters < kMostCharacters; ++characters) {
+        const std::optional<std::pair<char32_t, size_t>> character = CharacterAt(value, at);
+        if (!character) {
+            escape("\\x%02x", static_cast<unsigned char>(value[at]));
+            ++at;
+            continue;
+        }
+        const auto [code, length] = *character;
+        if (code == '\n') shown += "\\n";
+        else if (code == '\t') shown += "\\t";
+        else if (code == '\r') shown += "\\r";
+        else if (code == '"' || code == '\\') shown += {'\\', static_cast<char>(code)};
+        else if (code < 0x20 || code == 0x7F) escape("\\x%02x", code);
+        else if (code >= 0x80 && code < 0xA0) escape("\\u%04x", code);  // the C1 controls
+        else shown.append(value.substr(at, length));
+        at += length;
+    }
+    shown += '"';
+    if (at < value.size()) shown += "... (" + std::to_string(value.size()) + " bytes)";
+    return shown;
+}
+
+void ComplainAboutSetting(const char* name, const char* value, const std::string& expected) {
+    std::fprintf(stderr, "globbolino: %s=%s is not %s; using the default\n", name, ShownValue(value).c_str(),
+                 expected.c_str());
+}
 
 Settings ReadSettings() {
     Settings s;

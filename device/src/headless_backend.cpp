@@ -14,7 +14,9 @@ class HeadlessBackend final : public Backend {
 public:
     uint64_t Now() override { return now; }
     void Sleep(uint32_t milliseconds) override {
+        sleeping = true;  // a key a sleep action gives comes while the program is busy
         RunFirst(sleepActions);
+        sleeping = false;
         now += milliseconds;
     }
     void Drew() override { ++pacedDraws; }
@@ -63,6 +65,7 @@ public:
     static constexpr size_t kSoundsKept = 256;
 
     uint64_t now = 0;
+    bool sleeping = false;
     uint64_t pacedDraws = 0;
     std::deque<std::function<void()>> idleActions;
     std::deque<std::function<void()>> sleepActions;
@@ -83,7 +86,6 @@ std::unique_ptr<Backend> MakeBackend() { return std::make_unique<HeadlessBackend
 namespace headless {
 
 void Start(const std::filesystem::path& root) {
-    std::filesystem::create_directories(root);
     setenv("GLOBBOLINO_HOME", root.c_str(), 1);
     device::ResetDevice();
 }
@@ -98,9 +100,9 @@ uint64_t PacedDraws() { return device::Headless().pacedDraws; }
 
 void Tap(int x, int y) { device::InputTap(x, y); }
 
-void Key(UINT vk, bool down) {
+void Key(UINT vk, bool down, int hostKey) {
     // A key pressed again while it is held is the host's repeat.
-    device::InputDeviceKey(vk, down, down && device::KeyIsHeld(vk));
+    device::InputDeviceKey(vk, down, down && device::KeyIsHeld(vk, hostKey), hostKey, device::Headless().sleeping);
 }
 
 void RunUntilIdle() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/platform.h"
@@ -35,6 +36,16 @@ struct Settings {
 const Settings& DeviceSettings();
 // The settings as the environment gives them, each wrong value told on standard error.
 Settings ReadSettings();
+// The number a setting's value writes in decimal digits alone, when it lies from `least` to
+// `most`; nothing for any other text (a sign, a space, a number too large for any reading).
+std::optional<int> WholeNumberIn(std::string_view text, int least, int most);
+// A value as a message shows it: quoted, each control character and each byte that starts no
+// UTF-8 character escaped as in C (\n, \x1b, \u009b), quotes and backslashes escaped, and cut
+// after 60 characters with the whole length told: "abc"... (1048576 bytes).
+std::string ShownValue(std::string_view value);
+// Tells on standard error, in one line, that a setting's value (shown as ShownValue does) is
+// not `expected` and the default is used.
+void ComplainAboutSetting(const char* name, const char* value, const std::string& expected);
 // Takes the desktop's language from the locale now and keeps it for the process, as the
 // desktop's start sets LC_ALL=C while SDL opens the display and the device reads its settings.
 void KeepDesktopLanguage();
@@ -118,17 +129,29 @@ void InputDrag(int x, int y);
 void InputLift();
 // (input.cpp) The mouse wheel turned by `steps` notches, up positive.
 void InputWheel(int steps);
-// The keys an open drop-down list answers.
-enum class ListKey { Up, Down, Choose, Close };
+// The keys an open drop-down list answers: a step, a page, to an end, a letter or digit that
+// starts an entry's name (its key, in `vk`), choosing and closing.
+struct ListKey {
+    enum Kind { Up, Down, PageUp, PageDown, First, Last, Letter, Choose, Close } kind;
+    UINT vk;
+};
 // (input.cpp) The list key a virtual key stands for, if any.
 std::optional<ListKey> ListKeyOf(UINT vk);
-// (input.cpp) A device key went down (again, when `repeat`) or up: an open drop-down list takes
-// its keys, the menus theirs (bars.cpp), anything else goes to the active window as WM_KEYDOWN
-// or WM_KEYUP. The going up of a key whose going down a list or menu took goes nowhere.
-void InputDeviceKey(UINT vk, bool down, bool repeat);
+// Which host key gives a device key: a keyboard's scancode, or kPadKeys for the controllers
+// (pad_keys.cpp counts the buttons holding each key itself).
+constexpr int kPadKeys = -1;
+// (input.cpp) A device key went down (again, when `repeat`) or up, given by host key `hostKey`;
+// `busy`: the program ignores input now (it sleeps through a pause of the game). An open
+// drop-down list takes its keys, the menus theirs (bars.cpp), anything else goes to the active
+// window as WM_KEYDOWN or WM_KEYUP. The device key goes down with the first host key holding it
+// and up with the last; the going up of a key whose going down a list or menu took goes nowhere.
+// A key pressed while busy is dropped, but for Shift and Control.
+void InputDeviceKey(UINT vk, bool down, bool repeat, int hostKey, bool busy = false);
 // (input.cpp) Forgets the keys that were down.
 void ResetInput();
-// (input.cpp) Whether the key went down and has not been let go yet, as the keys were sent.
+// (input.cpp) Whether the host key holds the device key down, as the keys were sent; without
+// one, whether any host key does.
+bool KeyIsHeld(UINT vk, int hostKey);
 bool KeyIsHeld(UINT vk);
 // (input.cpp) The loop took a message from the input queue: a key message tells GetKeyState
 // which keys were down when it was sent, so a quick Ctrl+Z, the Control key let go before the
@@ -143,6 +166,8 @@ bool DispatchOnePending();
 bool RunModalLoop(const std::function<bool()>& ended);
 // (messages.cpp) The desktop window was closed: WM_CLOSE to the main window, modal loops end.
 void CloseDesktop();
+// (messages.cpp) The same, once the loop has taken the input queued before.
+void CloseDesktopAfterInput();
 // (timers.cpp) The earliest moment a timer is due, if any timer runs.
 std::optional<uint64_t> NextTimerDue();
 
@@ -258,6 +283,12 @@ void DialogWheel(int steps);
 bool DialogKey(ListKey key);
 // Whether a drop-down list is open.
 bool ListIsOpen();
+// Whether a control is a push button (a default one or not), and whether its template made it
+// the default one.
+bool IsPushButton(HWND control);
+bool IsDefaultPushButton(HWND control);
+// The id a control was made with.
+int ControlId(HWND control);
 
 // ----- dialog.cpp: dialogs and message boxes -----
 
@@ -266,6 +297,9 @@ bool ListIsOpen();
 bool ShowsFocus(HWND control);
 // A control was tapped: it takes the focus of its dialog if it is one of its tab stops.
 void ControlTapped(HWND control);
+// Whether a push button carries its dialog's default frame, the button Return presses: the
+// push button with the focus while keys show it, else the default one.
+bool CarriesDefaultFrame(HWND control);
 
 // ----- instance.cpp: one running copy of the program per device tree -----
 
@@ -311,7 +345,9 @@ bool StartSilentThread(std::function<void()> work);
 // Whether a program of that name is on the device: the help viewer is the only one.
 bool IsDeviceProgram(const std::u16string& image);
 // Starts a program of the device on the host: the help viewer opens its topic, the command
-// line, in the user's browser. False when there is no such program or it cannot start.
+// line, in the user's browser. False when there is no such program or it cannot start. When
+// no program can show the help (it cannot start, or fails within a few seconds), a message box
+// says so and why, from a timer once the program's loop runs again.
 bool StartProgramOnHost(const std::u16string& image, const std::u16string& commandLine);
 // "file:globbolino.htm#options" as a URL of the installed file in the interface language;
 // nothing when the topic is no plain file name with an optional anchor, or no such file is

@@ -5,6 +5,7 @@
 // from an earlier device, or never ours) fails with ERROR_INVALID_HANDLE.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -318,6 +319,14 @@ bool SyncFolder(const fs::path& folder) {
     return synced;
 }
 
+// A folder and the missing ones on its way, each made for the owner only.
+void CreatePrivateFolders(const fs::path& folder) {
+    if (folder.empty() || IsFolder(folder)) return;
+    const fs::path parent = folder.parent_path();
+    if (parent != folder) CreatePrivateFolders(parent);
+    if (mkdir(folder.c_str(), 0700) == 0) chmod(folder.c_str(), 0700);
+}
+
 FILETIME ToFileTime(const timespec& time) {
     // 100-nanosecond steps since 1 January 1601.
     constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
@@ -390,14 +399,18 @@ void ResetKernel() {
         k.objects.clear();
         k.random.emplace(EntropySeed());
     }
+    // A write beyond the limit on file sizes (ulimit -f) fails as on a full disk, and the
+    // program goes on: without this the signal of that limit would end it at its first save.
+    signal(SIGXFSZ, SIG_IGN);
     // The device always has its root, "\Windows" and "\My Documents"; the state file goes into
     // "\Windows" without the game ever creating it.
+    // The folders it makes are the player's alone, whatever the umask: nobody else may plant a
+    // name in them. Folders that are there already keep their modes.
     const Settings& settings = DeviceSettings();
-    std::error_code ignored;
-    fs::create_directories(settings.deviceRoot, ignored);
+    CreatePrivateFolders(settings.deviceRoot);
     const fs::path windows = MapComponents({"Windows"});
-    if (!IsFolder(windows)) fs::create_directory(windows, ignored);
-    if (!IsFolder(settings.documents)) fs::create_directories(settings.documents, ignored);
+    if (!IsFolder(windows)) CreatePrivateFolders(windows);
+    if (!IsFolder(settings.documents)) CreatePrivateFolders(settings.documents);
 }
 
 }  // namespace device
@@ -408,6 +421,13 @@ void ResetKernel() {
 
 DWORD GetLastError() { return lastError; }
 void SetLastError(DWORD error) { lastError = error; }
+
+void OutputDebugStringW(LPCWSTR text) {
+    if (!text) return;
+    std::string line = device::ToUtf8(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::fprintf(stderr, "globbolino: %s\n", line.c_str());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Files
@@ -426,8 +446,12 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
     // Emptying a file takes writing to it, whatever the caller asked for.
     const DWORD effectiveAccess = access | (truncates ? GENERIC_WRITE : 0);
     const bool reads = access & GENERIC_READ, writes = effectiveAccess & GENERIC_WRITE;
-    // O_NONBLOCK keeps a FIFO in the tree from hanging the open; it is refused below anyway.
-    const int base = (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    // O_NONBLOCK keeps a FIFO in the tree from hanging the open; it is refused below anyway. A
+    // file is written only where it lies itself: a link planted at its name is refused rather
+    // than written through, so nothing outside the tree is emptied or created. Reading follows
+    // links, as the player may keep the state file or a bubble set elsewhere.
+    const int base = (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                     (writes ? O_NOFOLLOW : 0);
     const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
 
     KernelState& k = State();
@@ -446,7 +470,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
             existed = fd < 0 && errno == EEXIST;
             if (existed) {
                 fd = OpenRetrying(file.path, base, mode);
-                if (fd < 0 && errno == ENOENT) {  // gone in between, or a dangling link
+                if (fd < 0 && errno == ENOENT) {  // gone in between
                     fd = OpenRetrying(file.path, base | O_CREAT, mode);
                     existed = false;
                 }
@@ -459,6 +483,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT) return Fail(MissingError(file.path), INVALID_HANDLE_VALUE);
+        if (error == ELOOP && writes) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);  // a link in the way
         return Fail(ErrorOfErrno(error), INVALID_HANDLE_VALUE);
     }
 
@@ -690,6 +715,17 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found) {
     const HANDLE handle = Add(k, std::move(search));
     lastError = ERROR_SUCCESS;
     return handle;
+}
+
+DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD /*fileAttributes*/, SHFILEINFOW* info, UINT infoSize, UINT flags) {
+    if (!info || infoSize < sizeof *info || flags != SHGFI_DISPLAYNAME) return Fail(ERROR_INVALID_PARAMETER, 0);
+    const HostFile file = Resolve(path);
+    if (file.error != ERROR_SUCCESS) return Fail(file.error, 0);
+    const std::u16string name = device::ToUtf16(fs::absolute(file.path).lexically_normal().string());
+    if (name.size() >= MAX_PATH) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
+    *info = SHFILEINFOW{};
+    std::copy(name.begin(), name.end(), info->szDisplayName);
+    return 1;
 }
 
 BOOL FindNextFileW(HANDLE searchHandle, WIN32_FIND_DATAW* found) {

@@ -25,6 +25,9 @@ MessagesState& State() {
     return state;
 }
 
+// The device's own message, queued as input: the desktop closes when a loop dispatches it.
+constexpr UINT kCloseDesktop = 0x10000;
+
 // Finds a message that is ready, without waiting. The quit message is left pending when
 // `takeQuit` is false.
 bool TakeMessage(MSG* msg, bool takeQuit) {
@@ -90,6 +93,8 @@ void CloseDesktop() {
     PostQuitMessage(0);
 }
 
+void CloseDesktopAfterInput() { QueueInput(MakeMessage(nullptr, kCloseDesktop, 0, 0)); }
+
 bool RunModalLoop(const std::function<bool()>& ended) {
     const uint64_t closes = State().desktopCloses;
     while (!ended()) {
@@ -125,6 +130,10 @@ BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT DispatchMessageW(const MSG* msg) {
     if (!msg) return 0;
+    if (!msg->hwnd && msg->message == device::kCloseDesktop) {
+        device::CloseDesktop();
+        return 0;
+    }
     if (msg->message == WM_TIMER && msg->lParam) {
         reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;

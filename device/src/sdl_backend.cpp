@@ -22,9 +22,12 @@
 // the other keys are the device's (see DeviceKey), and so are a game controller's
 // (sdl_controller.cpp);
 // closing the window (or SIGTERM/SIGINT, which SDL turns into a quit request) closes the
-// desktop. While the program is busy (sleeping or drawing) taps and key presses are dropped, as
-// the game ignores input while it pauses (a key let go still goes up); a close request is kept
-// and delivered as soon as the program's loop waits again.
+// desktop. While the program is busy (sleeping or drawing) taps are dropped, as the game
+// ignores input while it pauses; the keys and a controller's buttons are kept, in order, for
+// the moment the program's loop waits again, and then handed on as they came: those that came
+// while it slept as keys of a busy program (input.cpp drops their presses but for Shift and
+// Control), those that came while it drew as any other, so that no key pressed between two
+// moves of the cursor is lost. A close request is kept and delivered as soon as the loop waits.
 //
 // Sounds play on the host's audio output (sdl_audio.cpp), the device's programs start on the
 // host (process.cpp: the help viewer opens the browser), and a later copy of the program brings
@@ -61,6 +64,8 @@ constexpr Microseconds kFrameInterval{16000};
 constexpr Microseconds kSlice{8000};
 // The least real time one drawing call on a window takes.
 constexpr Microseconds kDrawCost{1200};
+// How many events kept while the program is busy leave no room for more of a held key's repeats.
+constexpr size_t kKeptRepeats = 256;
 // The event that wakes a waiting loop when a later copy of the program asks for this one.
 constexpr Uint32 kLaterCopyEvent = SDL_USEREVENT;
 // What the window shows around the screen when it is larger than the zoomed screen.
@@ -74,11 +79,8 @@ constexpr int kIconSize = 32;
 int ScaleSetting() {
     const char* value = std::getenv("GLOBBOLINO_SCALE");
     if (!value || !*value) return 0;
-    int scale = 0;
-    char tail = 0;
-    if (std::sscanf(value, "%d%c", &scale, &tail) == 1 && scale >= 1 && scale <= kMaxScale) return scale;
-    std::fprintf(stderr, "globbolino: GLOBBOLINO_SCALE=\"%s\" is not a whole number from 1 to %d; using the default\n",
-                 value, kMaxScale);
+    if (const std::optional<int> scale = WholeNumberIn(value, 1, kMaxScale)) return *scale;
+    ComplainAboutSetting("GLOBBOLINO_SCALE", value, "a whole number from 1 to " + std::to_string(kMaxScale));
     return 0;
 }
 
@@ -248,7 +250,7 @@ public:
     void Sleep(uint32_t milliseconds) override {
         Present(false);
         const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
-        SleepUntil(until);
+        SleepUntil(until, true);
         pacedUntil = Clock::now();  // a pause pays off any drawing debt
     }
 
@@ -261,6 +263,10 @@ public:
         }
         Present(false);
         ServeLaterCopies();
+        if (!kept.empty()) {  // what came while the program was busy comes first, without waiting
+            HandleKept();
+            return;
+        }
         // Started once the first screen is up, as starting SDL's controllers takes milliseconds.
         StartControllers();
         // Nothing wakes the program but an event, a later copy's request (kLaterCopyEvent), the
@@ -296,14 +302,14 @@ public:
         if (pacing && waited) {
             pacedUntil = std::max(pacedUntil, now) + kDrawCost;
             if (pacedUntil - now >= kSlice) {
-                SleepUntil(pacedUntil);
+                SleepUntil(pacedUntil, false);
                 return;
             }
         }
         // Until the program first waits or sleeps, its first screen is still being drawn.
         if (screenShown && now - lastPresent >= kFrameInterval) {
             Present(false);
-            PumpWhileBusy();
+            PumpWhileBusy(false);
         }
     }
 
@@ -427,23 +433,29 @@ private:
     }
 
     // While the program is busy, the window stays responsive: it is shown again when exposed,
-    // a close request is kept for the loop, and input is dropped but for keys let go.
-    void PumpWhileBusy() {
+    // a close request is kept for the loop, the stylus is dropped, and everything else is kept
+    // for the loop, noted as come while the program slept or while it drew.
+    void PumpWhileBusy(bool sleeping) {
         SDL_Event event;
         bool exposed = false;
         while (SDL_PollEvent(&event)) {
-            if (IsCloseRequest(event)) closePending = true;
-            exposed = exposed || IsExposure(event);
-            ControllerEvent(event, true);  // what is let go meanwhile still gives its key up
-            if (event.type == SDL_KEYUP) Key(event.key);  // and so does a key
+            if (IsCloseRequest(event)) {
+                closePending = true;
+            } else if (IsExposure(event)) {
+                exposed = true;
+            } else if (!IsStylus(event)) {
+                // A key held down through a long spell repeats; its repeats are not all needed.
+                if (event.type == SDL_KEYDOWN && event.key.repeat && kept.size() >= kKeptRepeats) continue;
+                kept.push_back({event, sleeping});
+            }
         }
         if (exposed) Present(true);
     }
 
-    void SleepUntil(Clock::time_point until) {
+    void SleepUntil(Clock::time_point until, bool sleeping) {
         ServeLaterCopies();
         for (;;) {
-            PumpWhileBusy();
+            PumpWhileBusy(sleeping);
             const Clock::time_point now = Clock::now();
             if (now >= until) return;
             if (now - lastPresent >= kFrameInterval) Present(false);
@@ -460,34 +472,49 @@ private:
                 close = true;
             } else if (IsExposure(event)) {
                 exposed = true;
-            } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
-                Tap(event.button.x, event.button.y);
-            } else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK)) {
-                ToScreen(event.motion.x, event.motion.y, InputDrag);
-            } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
-                InputLift();
-            } else if (event.type == SDL_MOUSEWHEEL) {
-                InputWheel(event.wheel.y);
-            } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_F1) {
-                // F1 stays the desktop's help key and never reaches the device.
-                if (event.type == SDL_KEYDOWN && !event.key.repeat) AskForHelp();
-            } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-                Key(event.key);
-            } else if (event.type == kLaterCopyEvent) {
-                ServeLaterCopies();
             } else {
-                ControllerEvent(event, false);
+                Handle(event, false);
             }
         } while (SDL_PollEvent(&event));
         if (exposed) Present(true);
         if (close) CloseDesktop();
     }
 
+    // What came while the program was busy, in order.
+    void HandleKept() {
+        const std::vector<KeptEvent> events = std::move(kept);
+        kept.clear();
+        for (const KeptEvent& k : events) Handle(k.event, k.busy);
+    }
+
+    // An event of input; `busy`: it came while the program slept.
+    void Handle(const SDL_Event& event, bool busy) {
+        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+            Tap(event.button.x, event.button.y);
+        } else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK)) {
+            ToScreen(event.motion.x, event.motion.y, InputDrag);
+        } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
+            InputLift();
+        } else if (event.type == SDL_MOUSEWHEEL) {
+            InputWheel(event.wheel.y);
+        } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_F1) {
+            // F1 stays the desktop's help key and never reaches the device.
+            if (event.type == SDL_KEYDOWN && !event.key.repeat && !busy) AskForHelp();
+        } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+            Key(event.key, busy);
+        } else if (event.type == kLaterCopyEvent) {
+            ServeLaterCopies();
+        } else {
+            ControllerEvent(event, busy);
+        }
+    }
+
     void Tap(int x, int y) { ToScreen(x, y, InputTap); }
 
     // Host keys as the device's: the arrows are its direction pad, Return its action button,
     // Escape its back key; Space (which also acts on the board and presses a dialog's buttons),
-    // letters, digits, Tab, Backspace, Shift, Control and F1-F12 are themselves.
+    // letters, digits, Tab, Backspace, Shift, Control, Home, End, Page Up, Page Down and F1-F12
+    // are themselves.
     static UINT DeviceKey(SDL_Keycode key) {
         if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
         if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
@@ -497,6 +524,10 @@ private:
         case SDLK_DOWN: return VK_DOWN;
         case SDLK_LEFT: return VK_LEFT;
         case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_END: return VK_END;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return VK_RETURN;
         case SDLK_SPACE: return VK_SPACE;
@@ -511,8 +542,11 @@ private:
         }
     }
 
-    static void Key(const SDL_KeyboardEvent& key) {
-        if (const UINT vk = DeviceKey(key.keysym.sym)) InputDeviceKey(vk, key.type == SDL_KEYDOWN, key.repeat != 0);
+    // Each physical key is a host key of its own, so that left and right Shift hold VK_SHIFT
+    // down together.
+    static void Key(const SDL_KeyboardEvent& key, bool busy) {
+        if (const UINT vk = DeviceKey(key.keysym.sym))
+            InputDeviceKey(vk, key.type == SDL_KEYDOWN, key.repeat != 0, static_cast<int>(key.keysym.scancode), busy);
     }
 
     // Hands a point of the desktop window to `input` as a point of the unzoomed screen.
@@ -528,6 +562,11 @@ private:
     static bool IsCloseRequest(const SDL_Event& event) {
         return event.type == SDL_QUIT ||
                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+    }
+
+    static bool IsStylus(const SDL_Event& event) {
+        return event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEMOTION ||
+               event.type == SDL_MOUSEWHEEL;
     }
 
     static bool IsExposure(const SDL_Event& event) {
@@ -560,6 +599,13 @@ private:
     int shownZoom = 0, shownWidth = 0, shownHeight = 0, shownScreenWidth = 0, shownScreenHeight = 0;
     int zoomLeft = 0, zoomTop = 0;
     std::vector<uint32_t> zoomedRow;  // one row of the screen as the window surface holds it
+
+    // What came while the program was busy, for its loop.
+    struct KeptEvent {
+        SDL_Event event;
+        bool busy;  // it came while the program slept
+    };
+    std::vector<KeptEvent> kept;
 };
 
 }  // namespace

@@ -54,7 +54,7 @@ ControllerState& State() {
 }
 
 void Give(const std::vector<PadKey>& keys) {
-    for (const PadKey& k : keys) InputDeviceKey(k.vk, k.down, k.repeat);
+    for (const PadKey& k : keys) InputDeviceKey(k.vk, k.down, k.repeat, kPadKeys);
 }
 
 void Open(int deviceIndex) {

@@ -1,5 +1,6 @@
 // The program on the desktop: opens the display, starts the device, claims its tree, and hands
-// over to the game. The game takes no arguments; its exit code is the program's.
+// over to the game. The game takes no arguments; its exit code is the program's. The command
+// line takes --help and --version alone, answered before anything of the desktop is touched.
 #include <SDL.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "device/src/internal.h"
 #include "device/src/sdl_controller.h"
@@ -14,6 +16,78 @@
 namespace {
 
 constexpr int kNoDisplay = 16;  // the game's own code for "no main window"
+constexpr int kBadCommandLine = 2;
+
+#ifndef GLOBBOLINO_VERSION
+#define GLOBBOLINO_VERSION "unknown"
+#endif
+
+// What the manual page's synopsis, environment and files say, in short.
+constexpr char kUsage[] = R"(Usage: globbolino [--help | --version]
+Pop groups of same-coloured bubbles: a puzzle made for a handheld with a
+240x320 touch screen, shown in a desktop window.
+
+Options:
+  --help     print this help and exit
+  --version  print the version and exit
+
+Environment (an invalid value gets a one-line message; the default is used):
+  GLOBBOLINO_LANGUAGE  the language, en or zh-CN (also zh, en_US, ... in any
+                       case); unset, the locale's (LANGUAGE, LC_ALL,
+                       LC_MESSAGES, LANG), Chinese when none is set
+  GLOBBOLINO_HOME      the folder that stands for the handheld's root folder:
+                       its Windows and My Documents folders replace those below
+  GLOBBOLINO_SCALE     the whole-number zoom of the window, 1 to 16; unset,
+                       the largest that fits the desktop
+  GLOBBOLINO_SCREEN    the handheld's screen, WIDTHxHEIGHT, at least 240x320
+                       (the default)
+  GLOBBOLINO_COLORS    the colour resolution in bits, 1 to 32 (16); below 8
+                       the screen shows greys
+  GLOBBOLINO_PACING    0 draws at full speed; any other value, or none, paces
+                       the drawing
+  XDG_DATA_HOME        where the state file and loose sounds are kept, in
+                       globbolino/Windows
+
+Files:
+  ~/.local/share/globbolino/Windows/Globbolino.dat
+                       the state file: the game in progress, the options and
+                       the statistics
+  ~/.local/share/globbolino/Windows/
+                       loose sounds: qobl_pop.wav, qobl_woopop.wav,
+                       qobl_end.wav, qobl_highscore.wav, qobl_undo.wav and
+                       Critical.wav play instead of the built-in ones
+  ~/Documents/         your own bubble sets, BMP files of 100x74 pixels (the
+                       documents folder, XDG_DOCUMENTS_DIR)
+  /usr/share/globbolino/
+                       the help, globbolino.htm (Chinese) and
+                       globbolino.en.htm (English)
+
+Exit status: 0 when the game ended or another copy was brought to the front,
+1 when its window class could not be registered, 2 for a bad command line,
+16 when no display could be opened. See globbolino(6).
+)";
+
+// The answer to a command line that asks for something, or nothing to play the game. Any
+// argument but --help and --version is refused, whatever else is given with it.
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
+    bool help = false, version = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help") {
+            help = true;
+        } else if (argument == "--version") {
+            version = true;
+        } else {
+            std::fprintf(stderr, "globbolino: %s is no option of this game (globbolino --help lists them)\n",
+                         device::ShownValue(argument).c_str());
+            return kBadCommandLine;
+        }
+    }
+    if (help) std::fputs(kUsage, stdout);
+    else if (version) std::puts("globbolino " GLOBBOLINO_VERSION);
+    else return std::nullopt;
+    return 0;
+}
 
 bool Set(const char* variable) {
     const char* value = std::getenv(variable);
@@ -72,7 +146,7 @@ std::optional<std::string> StartDesktop() {
     std::optional<std::string> failed;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         const std::string why = SDL_GetError();
-        failed = Set("DISPLAY") ? why + " (DISPLAY=" + std::getenv("DISPLAY") + ")" : why;
+        failed = Set("DISPLAY") ? why + " (DISPLAY=" + device::ShownValue(std::getenv("DISPLAY")) + ")" : why;
     } else if (InvisibleDisplay()) {
         SDL_Quit();
         failed = "no desktop display answered";
@@ -92,7 +166,8 @@ int NoDisplay(const char* why) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
     // The screen goes to SDL's window surface in memory: no GPU driver is loaded for it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A game that waits for a tap should not keep the desktop from blanking or locking.

@@ -162,7 +162,8 @@ struct Line {
 
 // Breaks a paragraph into lines no wider than `width` where it can: after spaces and around
 // ideographs, never before closing or after opening punctuation. A word wider than the line
-// stays whole. The spaces a line ends with are not drawn.
+// (a long path, say) is broken before the first character that does not fit. The spaces a
+// line ends with are not drawn.
 void WrapParagraph(const Font& font, std::u16string_view text, size_t begin, size_t end,
                    long long width, std::vector<Line>& lines) {
     const std::vector<Character> characters = Decode(text.substr(begin, end - begin));
@@ -180,6 +181,7 @@ void WrapParagraph(const Font& font, std::u16string_view text, size_t begin, siz
                 if (canBreak && !IsSpace(c)) breakAt = i;
             }
             pen += AdvanceOf(font, c);
+            if (pen > width && !IsSpace(c) && breakAt <= lineStart && i > lineStart) breakAt = i;
             if (pen > width && !IsSpace(c) && breakAt > lineStart) break;
         }
         const size_t stop = i < characters.size() ? breakAt : characters.size();

@@ -404,6 +404,11 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         const device::Window* window = WindowOf(handle);
         return window ? static_cast<LRESULT>(window->title.size()) : 0;
     }
+    case WM_HELP:
+        // Help a window does not answer is asked of its parent, or of the owner of a top-level
+        // window: in a message box, of the window that asked the question.
+        if (HWND above = GetParent(handle)) return SendMessageW(above, WM_HELP, wParam, lParam);
+        return 0;
     default:
         return 0;
     }

@@ -69,6 +69,19 @@ TEST_F(Bars, AMenuOpensUpwardsAndAnItemSendsItsCommand) {
     EXPECT_EQ(heard, (std::vector<std::string>{"command " + std::to_string(IDM_STATISTICS)}));
 }
 
+// With a menu open, a tap on the other menu's name opens that one; a tap on its own name closes it.
+TEST_F(Bars, ATapOnTheOtherMenusNameSwitchesMenus) {
+    const RECT game = headless::MenuBarButton(IDM_GAME_MENU), info = headless::MenuBarButton(IDM_INFO_MENU);
+    TapAndRun(game.left + 5, 300);
+    TapAndRun(info.left + 5, 300);
+    ASSERT_NE(device::OpenPopupMenuWindow(), nullptr) << "the Info menu is open";
+    TapAndRun(info.left + 20, 294 - 10);  // its last item
+    EXPECT_EQ(heard, (std::vector<std::string>{"command " + std::to_string(IDM_ABOUT)}));
+    TapAndRun(info.left + 5, 300);
+    TapAndRun(info.left + 5, 300);
+    EXPECT_EQ(device::OpenPopupMenuWindow(), nullptr) << "a tap on the open menu's own name closes it";
+}
+
 TEST_F(Bars, ATapBesideAnOpenMenuOnlyClosesIt) {
     const RECT game = headless::MenuBarButton(IDM_GAME_MENU);
     TapAndRun(game.left + 5, 300);

@@ -38,6 +38,10 @@ TEST_F(DeviceSettingsTest, ValuesAreReadAndInvalidOnesGetTheDefaultWithAMessage)
         {"480x640x", nullptr, 240, 320, 16, true},
         {nullptr, "0", 240, 320, 16, true},
         {nullptr, "8bits", 240, 320, 16, true},
+        // Numbers too large for the reading are refused, not wrapped round into range.
+        {nullptr, "4294967304", 240, 320, 16, true},
+        {"4294967776x4294967936", nullptr, 240, 320, 16, true},
+        {"480x18446744073709552256", nullptr, 240, 320, 16, true},
     };
     for (const Case& c : cases) {
         ScopedVariable screen("GLOBBOLINO_SCREEN", c.screen);
@@ -54,6 +58,30 @@ TEST_F(DeviceSettingsTest, ValuesAreReadAndInvalidOnesGetTheDefaultWithAMessage)
         if (c.complains) {
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         }
+    }
+}
+
+// A bad value is shown escaped, so that nothing in it acts on the terminal, and cut short.
+TEST_F(DeviceSettingsTest, ABadValueIsShownEscapedAndCutShort) {
+    const std::string huge(1 << 20, '7');
+    struct Case {
+        std::string value;
+        std::string shown;  // between the quotes, and what follows them
+    } cases[] = {
+        {"\x1b[2J\x1b]0;title\a8", "\"\\x1b[2J\\x1b]0;title\\x078\""},
+        {"4\n5\t\"\\", "\"4\\n5\\t\\\"\\\\\""},
+        {"八位", "\"八位\""},                        // readable text stays as it is
+        {"\xff\xc2\x9b" "1", "\"\\xff\\u009b1\""},  // a byte of no character, a C1 control
+        {huge, "\"" + std::string(60, '7') + "\"... (1048576 bytes)"},
+        {std::string(59, 'x') + "九十", "\"" + std::string(59, 'x') + "九\"... (65 bytes)"},  // cut between characters
+    };
+    for (const Case& c : cases) {
+        ScopedVariable colors("GLOBBOLINO_COLORS", c.value.c_str());
+        testing::internal::CaptureStderr();
+        device::ReadSettings();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "globbolino: GLOBBOLINO_COLORS=" + c.shown + " is not a number of bits from 1 to 32; using the default\n")
+            << c.shown;
     }
 }
 

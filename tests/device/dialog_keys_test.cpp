@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kStaticId = 10, kButtonId = 11, kCheckId = 12, kListId = 13;
-constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 // A press: the key goes down and up again. Shift+Tab is kBackTab.
 constexpr UINT kBackTab = 0x1000;
@@ -86,19 +86,24 @@ TEST_F(DialogKeysTest, TheKeysWalkTheTabStopsAndWorkTheFocusedControl) {
         {"return is OK", {VK_RETURN}, {ok}, 100},
         {"escape is cancel", {VK_SPACE, VK_ESCAPE}, {Clicked(kCheckId), cancel}, 2},
         {"the focus starts on the first tab stop", {VK_SPACE, VK_RETURN}, {Clicked(kCheckId), ok}, 110},
-        {"tab passes to the button", {VK_TAB, VK_SPACE, VK_RETURN}, {Clicked(kButtonId), ok}, 100},
-        {"down steps the list", {VK_TAB, VK_TAB, VK_DOWN, VK_DOWN, VK_RETURN}, {listChanged, listChanged, ok}, 102},
-        {"and stops at its end", {VK_TAB, VK_TAB, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, {listChanged, listChanged, ok}, 102},
-        {"up at its top says nothing", {kBackTab, VK_UP, VK_RETURN}, {ok}, 100},
-        {"shift+tab wraps back to the list", {kBackTab, VK_DOWN, VK_RETURN}, {listChanged, ok}, 101},
-        {"tab wraps round past the text", {VK_TAB, VK_TAB, VK_TAB, VK_SPACE, VK_RETURN}, {Clicked(kCheckId), ok}, 110},
+        {"the first tab only shows it there", {VK_TAB, VK_SPACE, VK_RETURN}, {Clicked(kCheckId), ok}, 110},
+        {"the next passes to the button", {VK_TAB, VK_TAB, VK_SPACE, VK_ESCAPE}, {Clicked(kButtonId), cancel}, 2},
+        {"return presses the focused button", {VK_TAB, VK_TAB, VK_RETURN, VK_ESCAPE}, {Clicked(kButtonId), cancel}, 2},
+        {"down steps the list", {VK_TAB, VK_TAB, VK_TAB, VK_DOWN, VK_DOWN, VK_RETURN}, {listChanged, listChanged, ok}, 102},
+        {"and stops at its end",
+         {VK_TAB, VK_TAB, VK_TAB, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, {listChanged, listChanged, ok}, 102},
+        {"up at its top says nothing", {kBackTab, kBackTab, VK_UP, VK_RETURN}, {ok}, 100},
+        {"shift+tab wraps back to the list", {kBackTab, kBackTab, VK_DOWN, VK_RETURN}, {listChanged, ok}, 101},
+        {"tab wraps round past the text",
+         {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_SPACE, VK_RETURN}, {Clicked(kCheckId), ok}, 110},
         {"space twice ticks and clears", {VK_SPACE, VK_SPACE, VK_RETURN}, {Clicked(kCheckId), Clicked(kCheckId), ok}, 100},
-        {"space on the button does not tick the box", {VK_TAB, VK_SPACE, kBackTab, VK_RETURN}, {Clicked(kButtonId), ok}, 100},
-        {"right passes the focus on as tab does", {VK_RIGHT, VK_SPACE, VK_RETURN}, {Clicked(kButtonId), ok}, 100},
-        {"left passes it back, round past the start", {VK_LEFT, VK_DOWN, VK_RETURN}, {listChanged, ok}, 101},
+        {"space on the button does not tick the box",
+         {VK_TAB, VK_TAB, VK_SPACE, kBackTab, VK_RETURN}, {Clicked(kButtonId), ok}, 100},
+        {"right passes the focus on as tab does", {VK_RIGHT, VK_RIGHT, VK_SPACE, VK_ESCAPE}, {Clicked(kButtonId), cancel}, 2},
+        {"left passes it back, round past the start", {VK_LEFT, VK_LEFT, VK_DOWN, VK_RETURN}, {listChanged, ok}, 101},
         {"other keys do nothing", {'A', VK_F1, VK_RETURN}, {ok}, 100},
         {"keys handled after space opened the list are the list's",
-         {VK_TAB, VK_TAB, VK_SPACE, VK_DOWN, VK_DOWN, VK_RETURN, VK_RETURN}, {listChanged, ok}, 102},
+         {VK_TAB, VK_TAB, VK_TAB, VK_SPACE, VK_DOWN, VK_DOWN, VK_RETURN, VK_RETURN}, {listChanged, ok}, 102},
     };
     for (const Case& c : cases) {
         commands.clear();
@@ -110,7 +115,7 @@ TEST_F(DialogKeysTest, TheKeysWalkTheTabStopsAndWorkTheFocusedControl) {
 
 TEST_F(DialogKeysTest, AFocusedListOpensBySpaceAndTakesItsOwnKeys) {
     commands.clear();
-    headless::WhenIdle([] { PressAll({VK_TAB, VK_TAB, VK_SPACE}); });
+    headless::WhenIdle([] { PressAll({VK_TAB, VK_TAB, VK_TAB, VK_SPACE}); });
     headless::WhenIdle([] { PressAll({VK_DOWN, VK_DOWN, VK_RETURN}); });  // the open list's
     headless::WhenIdle([] { PressAll({VK_RETURN}); });                   // the dialog's OK
     EXPECT_EQ(RunForm(), 102);
@@ -118,7 +123,7 @@ TEST_F(DialogKeysTest, AFocusedListOpensBySpaceAndTakesItsOwnKeys) {
 
     // Escape closes the open list alone; the next Escape cancels.
     commands.clear();
-    headless::WhenIdle([] { PressAll({VK_TAB, VK_TAB, VK_F4}); });
+    headless::WhenIdle([] { PressAll({VK_TAB, VK_TAB, VK_TAB, VK_F4}); });
     headless::WhenIdle([] { PressAll({VK_DOWN, VK_ESCAPE}); });
     headless::WhenIdle([] { PressAll({VK_ESCAPE}); });
     EXPECT_EQ(RunForm(), 2);
@@ -200,12 +205,13 @@ TEST_F(DialogKeysTest, AMessageBoxIsAnsweredByKeys) {
         int answer;
     } cases[] = {
         {"return is the default", yesNo, {VK_RETURN}, IDNO},
-        {"left, return", yesNo, {VK_LEFT, VK_RETURN}, IDYES},
-        {"right wraps to yes", yesNo, {VK_RIGHT, VK_RETURN}, IDYES},
-        {"tab wraps to yes", yesNo, {VK_TAB, VK_RETURN}, IDYES},
-        {"left, right is no again", yesNo, {VK_LEFT, VK_RIGHT, VK_RETURN}, IDNO},
-        {"space presses the focused button", yesNo, {VK_LEFT, VK_SPACE}, IDYES},
-        {"escape is no, as closing it is", yesNo, {VK_LEFT, VK_ESCAPE}, IDNO},
+        {"the first left only shows the focus", yesNo, {VK_LEFT, VK_RETURN}, IDNO},
+        {"left, left, return", yesNo, {VK_LEFT, VK_LEFT, VK_RETURN}, IDYES},
+        {"right wraps to yes", yesNo, {VK_RIGHT, VK_RIGHT, VK_RETURN}, IDYES},
+        {"tab wraps to yes", yesNo, {VK_TAB, VK_TAB, VK_RETURN}, IDYES},
+        {"and back to no", yesNo, {VK_LEFT, VK_LEFT, VK_RIGHT, VK_RETURN}, IDNO},
+        {"space presses the focused button", yesNo, {VK_LEFT, VK_LEFT, VK_SPACE}, IDYES},
+        {"escape is no, as closing it is", yesNo, {VK_LEFT, VK_LEFT, VK_ESCAPE}, IDNO},
         {"the first is the default without DEFBUTTON2", MB_YESNO, {VK_RETURN}, IDYES},
         {"escape is cancel", MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
         {"escape on a lone OK", MB_OK, {VK_ESCAPE}, IDOK},
@@ -216,34 +222,78 @@ TEST_F(DialogKeysTest, AMessageBoxIsAnsweredByKeys) {
     }
 }
 
-TEST_F(DialogKeysTest, AMessageBoxShowsTheFocusOnItsDefaultButtonOnceAKeyIsUsed) {
-    std::vector<std::vector<COLORREF>> seen;  // the inner corner of Yes and No, at each step
-    auto look = [&] {
-        HWND box = GetActiveWindow();
-        seen.push_back({headless::WindowPixel(GetDlgItem(box, IDYES), 3, 3),
-                        headless::WindowPixel(GetDlgItem(box, IDNO), 3, 3)});
+// The marks of a push button: the dotted focus rectangle and the thick default frame.
+struct Marks {
+    bool focus, thick;
+    bool operator==(const Marks& other) const { return focus == other.focus && thick == other.thick; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Marks& marks) {
+    return out << (marks.focus ? "focus" : "-") << "/" << (marks.thick ? "thick" : "thin");
+}
+
+Marks MarksOf(HWND button) {
+    return {headless::WindowPixel(button, 3, 3) == kBlack, headless::WindowPixel(button, 1, 5) == kBlack};
+}
+
+TEST_F(DialogKeysTest, AMessageBoxFramesThickTheButtonReturnAnswersWith) {
+    // Step by step: what the keys did, then how Yes and No look.
+    const Marks none{false, false}, thick{false, true}, focused{true, true};
+    struct Step {
+        std::vector<UINT> keys;
+        Marks yes, no;
+    } const steps[] = {
+        {{}, none, thick},          // the default, before any key
+        {{VK_SHIFT}, none, thick},  // a key the box does nothing with
+        {{VK_RIGHT}, none, focused},
+        {{VK_LEFT}, focused, none},
+        {{VK_TAB}, none, focused},
+        {{VK_TAB}, focused, none},
     };
-    headless::WhenIdle([&] {
-        look();
-        Press(VK_SHIFT);  // a key the box does nothing with
-    });
-    headless::WhenIdle([&] {
-        look();
-        Press(VK_RIGHT);
-        Press(VK_LEFT);
-    });
-    headless::WhenIdle([&] {
-        look();
-        Press(VK_LEFT);
-    });
-    headless::WhenIdle([&] {
-        look();
-        Press(VK_RETURN);
-    });
+    for (const Step& step : steps) {
+        headless::WhenIdle([&] { PressAll(step.keys); });
+        headless::WhenIdle([&] {
+            HWND box = GetActiveWindow();
+            EXPECT_EQ(MarksOf(GetDlgItem(box, IDYES)), step.yes) << step.keys.size();
+            EXPECT_EQ(MarksOf(GetDlgItem(box, IDNO)), step.no) << step.keys.size();
+        });
+    }
+    headless::WhenIdle([] { Press(VK_RETURN); });
     EXPECT_EQ(MessageBoxW(owner, u"Start a new game?", u"New game?", MB_YESNO | MB_DEFBUTTON2), IDYES);
-    const std::vector<std::vector<COLORREF>> expected = {
-        {kWhite, kWhite}, {kWhite, kWhite}, {kWhite, kBlack}, {kBlack, kWhite}};
-    EXPECT_EQ(seen, expected);
+}
+
+// A dialog with a default button beside the others: the button with the thick frame is the one
+// Return presses, and the frame follows the focus onto push buttons only.
+TEST_F(DialogKeysTest, TheThickFrameIsWhereReturnPresses) {
+    constexpr int kGoId = 14;
+    form.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 40, 40, 14, kGoId, kButton, u"Go");
+    const Marks none{false, false}, thick{false, true}, focused{true, true};
+    struct Case {
+        const char* what;
+        std::vector<UINT> keys;
+        Marks reset, go;
+        int pressed;
+    } cases[] = {
+        {"at first the default", {}, none, thick, kGoId},
+        {"the focus shown on the box leaves it there", {VK_TAB}, none, thick, kGoId},
+        {"a push button with the focus takes it", {VK_TAB, VK_TAB}, focused, none, kButtonId},
+        {"the list has the focus: the default again", {VK_TAB, VK_TAB, VK_TAB}, none, thick, kGoId},
+        {"the default with the focus", {VK_TAB, VK_TAB, VK_TAB, VK_TAB}, none, focused, kGoId},
+        {"back on the box", {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB}, none, thick, kGoId},
+    };
+    for (const Case& c : cases) {
+        commands.clear();
+        headless::WhenIdle([&] { PressAll(c.keys); });
+        headless::WhenIdle([&] {
+            HWND dialog = GetActiveWindow();
+            EXPECT_EQ(MarksOf(GetDlgItem(dialog, kButtonId)), c.reset) << c.what;
+            EXPECT_EQ(MarksOf(GetDlgItem(dialog, kGoId)), c.go) << c.what;
+            Press(VK_RETURN);
+        });
+        headless::WhenIdle([] { Press(VK_ESCAPE); });
+        EXPECT_EQ(RunForm(), 2) << c.what;
+        EXPECT_EQ(commands, (std::vector<WPARAM>{Clicked(c.pressed), Clicked(IDCANCEL)})) << c.what;
+    }
 }
 
 }  // namespace

@@ -569,21 +569,25 @@ TEST_F(DialogTest, ATapOpensTheListAndATapOnAnEntryChoosesIt) {
 class LongListTest : public DialogTest {
 protected:
     void Open(int count, int selected = 0) {
-        handler = [this, count, selected](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < count; ++i) names.push_back(u"set " + device::ToUtf16(std::to_string(i)));
+        OpenNamed(names, selected);
+    }
+    // The list of these names, opened by a tap unless `tap` is false.
+    void OpenNamed(const std::vector<std::u16string>& names, int selected, bool tap = true) {
+        handler = [this, names, selected](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
             if (message == WM_INITDIALOG) {
-                for (int i = 0; i < count; ++i) {
-                    const std::u16string entry = u"set " + device::ToUtf16(std::to_string(i));
+                for (const std::u16string& entry : names)
                     SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-                }
                 SendDlgItemMessageW(dialog, IDC_BUBBLE_SET, CB_SETCURSEL, selected, 0);
             }
             if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) changes.push_back(LOWORD(wParam));
             if (message == WM_COMMAND && LOWORD(wParam) == IDOK) EndDialog(dialog, 0);
             return message == WM_COMMAND;
         };
-        headless::WhenIdle([this] {
+        headless::WhenIdle([this, tap] {
             closed = ScreenRect(GetDlgItem(GetActiveWindow(), IDC_BUBBLE_SET));
-            TapMiddle(GetDlgItem(GetActiveWindow(), IDC_BUBBLE_SET));
+            if (tap) TapMiddle(GetDlgItem(GetActiveWindow(), IDC_BUBBLE_SET));
         });
     }
     // Then the steps, each at its own idle moment, and the dialog ends; the choice is returned.
@@ -692,6 +696,37 @@ TEST_F(LongListTest, DraggingTheThumbScrollsInProportion) {
               59);
 }
 
+TEST_F(LongListTest, ATapOnTheFrameOnlyClosesTheList) {
+    // Where on the frame, given the list's screen rectangle: each edge, of a list that scrolls
+    // (an entry follows the last one shown) and of one that does not.
+    struct Case {
+        const char* what;
+        int count;
+        std::function<POINT(const RECT&)> where;
+    } cases[] = {
+        {"the bottom edge, an entry below", 60, [](const RECT& r) { return POINT{r.left + 10, r.bottom - 1}; }},
+        {"the top edge", 60, [](const RECT& r) { return POINT{r.left + 10, r.top}; }},
+        {"the left edge", 60, [](const RECT& r) { return POINT{r.left, r.top + 30}; }},
+        {"the left edge, a short list", 3, [](const RECT& r) { return POINT{r.left, r.top + 30}; }},
+        {"the right edge, a short list", 3, [](const RECT& r) { return POINT{r.right - 1, r.top + 30}; }},
+        {"the bottom edge, a short list", 3, [](const RECT& r) { return POINT{r.left + 10, r.bottom - 1}; }},
+    };
+    for (const Case& c : cases) {
+        changes.clear();
+        Open(c.count, 1);
+        bool closed = false;
+        const int chosen = Run({[&] {
+                                    ASSERT_NE(List(), nullptr);
+                                    const POINT at = c.where(ScreenRect(List()));
+                                    headless::Tap(at.x, at.y);
+                                },
+                                [&] { closed = List() == nullptr; }});
+        EXPECT_TRUE(closed) << c.what;
+        EXPECT_EQ(chosen, 1) << c.what;
+        EXPECT_TRUE(changes.empty()) << c.what;
+    }
+}
+
 TEST_F(LongListTest, TheKeysMoveTheHighlightInViewAndChooseIt) {
     Open(60);
     COLORREF bottomRow = 0;
@@ -717,6 +752,118 @@ TEST_F(LongListTest, TheKeysMoveTheHighlightInViewAndChooseIt) {
     }});
     EXPECT_EQ(kept, 30) << "escape keeps the selection";
     EXPECT_TRUE(changes.empty());
+}
+
+// The bubble sets of a player with many: names by their first letters, and twenty-four greys.
+std::vector<std::u16string> ManySets() {
+    std::vector<std::u16string> names = {u"amber", u"Aqua", u"Berry", u"Blue", u"Blues", u"Coral"};
+    for (int i = 1; i <= 24; ++i) names.push_back(u"Grey" + device::ToUtf16((i < 10 ? "0" : "") + std::to_string(i)));
+    return names;
+}
+
+TEST_F(LongListTest, HomeEndThePagesAndANamesLettersMoveInAnOpenAndAClosedList) {
+    const std::vector<std::u16string> names = ManySets();  // Grey01 is entry 6, Grey24 entry 29
+    constexpr UINT kPause = 0, kControlB = 1;               // not keys: a pause in the typing; Ctrl+B
+    struct Case {
+        const char* what;
+        int from;
+        std::vector<UINT> keys;
+        int chosen;
+    } cases[] = {
+        {"home", 15, {VK_HOME}, 0},
+        {"end", 3, {VK_END}, 29},
+        {"page down: a row less than the list shows", 0, {VK_NEXT}, 9},
+        {"twice", 0, {VK_NEXT, VK_NEXT}, 18},
+        {"and stops at the end", 25, {VK_NEXT}, 29},
+        {"page up", 29, {VK_PRIOR}, 20},
+        {"and stops at the top", 4, {VK_PRIOR}, 0},
+        {"a letter: the first name with it", 0, {'B'}, 2},
+        {"more letters: the name they start", 0, {'B', 'L'}, 3},
+        {"a whole name", 0, {'B', 'L', 'U', 'E', 'S'}, 4},
+        {"digits too", 0, {'G', 'R', 'E', 'Y', '1'}, 15},
+        {"the same letter again: the next name with it", 0, {'B', 'B'}, 3},
+        {"and round to the first", 4, {'B'}, 2},
+        {"the letter of the entry shown looks past it, in any case", 1, {'A'}, 0},
+        {"after a pause a new name", 3, {'B', kPause, 'A'}, 0},
+        {"a name no entry has moves nothing", 3, {'Z'}, 3},
+        {"nor letters that start none", 0, {'B', 'X'}, 2},
+        {"a letter with Control is not the list's", 0, {kControlB}, 0},
+    };
+    auto press = [&](UINT vk) {
+        if (vk == kPause) return headless::AdvanceClock(1500);
+        if (vk == kControlB) headless::Key(VK_CONTROL);
+        headless::Key(vk == kControlB ? 'B' : vk);
+        headless::Key(vk == kControlB ? 'B' : vk, false);
+        if (vk == kControlB) headless::Key(VK_CONTROL, false);
+    };
+    for (bool open : {true, false}) {
+        for (const Case& c : cases) {
+            changes.clear();
+            OpenNamed(names, c.from, open);
+            bool highlightShown = !open;
+            const int chosen = Run({[&] {
+                                        if (!open) {  // Shift+Tab shows the focus, then takes it round to the list
+                                            headless::Key(VK_SHIFT);
+                                            for (int i = 0; i < 2; ++i) headless::Key(VK_TAB), headless::Key(VK_TAB, false);
+                                            headless::Key(VK_SHIFT, false);
+                                        }
+                                        for (UINT vk : c.keys) press(vk);
+                                    },
+                                    [&] {
+                                        if (!open) return;
+                                        const RECT list = ScreenRect(List());
+                                        for (int y = list.top + 10; y < list.bottom; y += 18)
+                                            highlightShown |= headless::ScreenPixel(list.left + 2, y) == RGB(24, 60, 132);
+                                        headless::Key(VK_RETURN);
+                                    }});
+            const char* where = open ? "open" : "closed";
+            EXPECT_EQ(chosen, c.chosen) << where << ": " << c.what;
+            EXPECT_TRUE(highlightShown) << where << ": " << c.what << ": scrolled into view";
+            EXPECT_EQ(changes.empty(), !open && c.chosen == c.from) << where << ": " << c.what << ": heard of";
+        }
+    }
+}
+
+TEST_F(LongListTest, ANameTooLongForItsRowEndsInAnEllipsis) {
+    // The right end of a name's ink, in screen pixels: whether its last few columns hold ink
+    // only in the bottom third of the text, as the three dots of an ellipsis do.
+    auto endsInDots = [](const RECT& row) {
+        auto inkIn = [&](int x) {
+            for (int y = row.top; y < row.bottom; ++y)
+                if (headless::ScreenPixel(x, y) == RGB(0, 0, 0)) return true;
+            return false;
+        };
+        int right = row.right - 1, top = row.bottom, bottom = row.top;
+        while (right >= row.left && !inkIn(right)) --right;
+        for (int x = right - 10; x <= right; ++x)
+            for (int y = row.top; y < row.bottom; ++y)
+                if (headless::ScreenPixel(x, y) == RGB(0, 0, 0)) top = std::min(top, y), bottom = std::max(bottom, y);
+        return right >= row.left && bottom - top <= 3;
+    };
+    const std::u16string longName = u"Bubbles of a summer evening by the sea";
+    bool closedDots = false, shortDots = true, openDots = false, openShortDots = true;
+    OpenNamed({u"Aqua", longName, u"Coral"}, 1, false);
+    Run({[&] {
+             const RECT text = ScreenRect(GetDlgItem(GetActiveWindow(), IDC_BUBBLE_SET));
+             closedDots = endsInDots({text.left + 1, text.top + 1, text.right - 14, text.bottom - 1});
+             SendDlgItemMessageW(GetActiveWindow(), IDC_BUBBLE_SET, CB_SETCURSEL, 2, 0);
+             UpdateWindow(GetDlgItem(GetActiveWindow(), IDC_BUBBLE_SET));
+         },
+         [&] {
+             const RECT text = ScreenRect(GetDlgItem(GetActiveWindow(), IDC_BUBBLE_SET));
+             shortDots = endsInDots({text.left + 1, text.top + 1, text.right - 14, text.bottom - 1});
+             TapMiddle(GetDlgItem(GetActiveWindow(), IDC_BUBBLE_SET));
+         },
+         [&] {
+             const RECT list = ScreenRect(List());  // Aqua, the long name, Coral highlighted
+             openShortDots = endsInDots({list.left + 1, list.top + 1, list.right - 1, list.top + 19});
+             openDots = endsInDots({list.left + 1, list.top + 19, list.right - 1, list.top + 37});
+             headless::Key(VK_ESCAPE);
+         }});
+    EXPECT_TRUE(closedDots) << "the closed list";
+    EXPECT_FALSE(shortDots) << "a name that fits is whole";
+    EXPECT_TRUE(openDots) << "the open list's row";
+    EXPECT_FALSE(openShortDots);
 }
 
 // ----- how they look -----

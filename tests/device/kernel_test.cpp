@@ -278,6 +278,81 @@ TEST_F(Files, SaveReplacesTheOldFileByRenaming) {
     EXPECT_FALSE(fs::exists(root / "Windows" / "Globbolino.dat"));
 }
 
+// Another user who may write in a folder above the tree can plant links at the names the game
+// writes: no write goes through one, while reading still follows them.
+TEST_F(Files, WritesNeverGoThroughALink) {
+    const fs::path outside = Root().parent_path() / (Root().filename().string() + ".outside");
+    const fs::path link = root / "Windows" / "Globbolino.dat.new";
+    const struct {
+        const char* what;
+        DWORD access, disposition, error;
+    } cases[] = {
+        {"created anew", GENERIC_WRITE, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+        {"created only when new", GENERIC_WRITE, CREATE_NEW, ERROR_FILE_EXISTS},
+        {"opened or created", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, ERROR_ACCESS_DENIED},
+        {"opened to write", GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {"emptied", GENERIC_WRITE, TRUNCATE_EXISTING, ERROR_ACCESS_DENIED},
+    };
+    for (bool dangling : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (dangling ? ", dangling link" : ", link to a file"));
+            fs::remove(outside);
+            if (!dangling) Put(outside, "the player's");
+            fs::remove(link);
+            fs::create_symlink(outside, link);
+            EXPECT_EQ(Open(u"\\Windows\\Globbolino.dat.new", c.access, c.disposition), INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), c.error);
+            if (dangling) EXPECT_FALSE(fs::exists(outside)) << "nothing created where the link points";
+            else EXPECT_EQ(Get(outside), "the player's");
+        }
+    }
+    // Reading goes through, and a file renamed over a link replaces the link itself.
+    Put(outside, "kept elsewhere");
+    fs::remove(link);
+    fs::create_symlink(outside, root / "Windows" / "Globbolino.dat");
+    HANDLE reader = Open(u"\\Windows\\Globbolino.dat", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadAll(reader), "kept elsewhere");
+    EXPECT_TRUE(CloseHandle(reader));
+    Put(link, "saved");
+    EXPECT_TRUE(MoveFileExW(u"\\Windows\\Globbolino.dat.new", u"\\Windows\\Globbolino.dat", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(fs::is_symlink(root / "Windows" / "Globbolino.dat"));
+    EXPECT_EQ(Get(root / "Windows" / "Globbolino.dat"), "saved");
+    EXPECT_EQ(Get(outside), "kept elsewhere");
+    fs::remove(outside);
+}
+
+// Whatever the umask, the folders the device makes are the player's alone; one that exists
+// keeps its mode.
+TEST_F(Files, TheDeviceMakesItsFoldersForTheOwnerOnly) {
+    for (mode_t mask : {0000, 0022, 0777}) {
+        SCOPED_TRACE(mask);
+        fs::remove_all(root);
+        const mode_t previous = umask(mask);
+        headless::Start(root / "deep" / "tree");
+        umask(previous);
+        for (const fs::path& folder : {root, root / "deep", root / "deep" / "tree", root / "deep" / "tree" / "Windows",
+                                       root / "deep" / "tree" / "My Documents"}) {
+            struct stat info;
+            ASSERT_EQ(stat(folder.c_str(), &info), 0) << folder;
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+        }
+    }
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    headless::Start(root);
+    EXPECT_EQ(fs::status(root).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+TEST_F(Files, TheShellNamesAFolderByItsPlaceOnTheComputer) {
+    SHFILEINFOW info{};
+    ASSERT_TRUE(SHGetFileInfoW(u"\\windows", 0, &info, sizeof info, SHGFI_DISPLAYNAME));
+    EXPECT_EQ(device::ToUtf8(info.szDisplayName), (Root() / "Windows").lexically_normal().string());
+    EXPECT_FALSE(SHGetFileInfoW(u"\\Windows\\..\\..", 0, &info, sizeof info, SHGFI_DISPLAYNAME));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 TEST_F(Files, FoldersAttributesAndDeletion) {
     EXPECT_TRUE(CreateDirectoryW(u"\\Sets", nullptr));
     EXPECT_FALSE(CreateDirectoryW(u"\\SETS", nullptr));

@@ -1,5 +1,6 @@
 // The device's keys: WM_KEYDOWN and WM_KEYUP reach the active window, an open dialog before its
 // owner.
+#include <functional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -16,11 +17,14 @@ struct Heard {
 };
 std::vector<Heard> heard;
 std::vector<std::pair<WPARAM, bool>> controlAtKey;  // each key the window had, and whether Control was down
+UINT watched = VK_CONTROL;  // the key controlAtKey tells of
+std::function<void()> onReturn;  // what the window does when Return goes down
 
 LRESULT CALLBACK KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN || message == WM_KEYUP) {
         heard.push_back({window, message, wParam, lParam});
-        controlAtKey.push_back({wParam, GetKeyState(VK_CONTROL) < 0});
+        controlAtKey.push_back({wParam, GetKeyState(static_cast<int>(watched)) < 0});
+        if (message == WM_KEYDOWN && wParam == VK_RETURN && onReturn) onReturn();
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -42,6 +46,8 @@ protected:
         DeviceTest::SetUp();
         heard.clear();
         controlAtKey.clear();
+        watched = VK_CONTROL;
+        onReturn = nullptr;
         main = MakeMainWindow(KeyProc, u"Keys");
     }
 
@@ -110,6 +116,61 @@ TEST_F(KeysTest, KeysAreDownAsOfTheKeyBeingHandled) {
         {VK_CONTROL, true}, {'Z', true}, {'Z', true}, {VK_CONTROL, false}};
     EXPECT_EQ(controlAtKey, expected);
     EXPECT_FALSE(down('Z'));
+}
+
+// Two host keys giving one device key (left and right Shift, Return and the keypad's Enter, a
+// key and a controller's button) hold it down together: letting go of one leaves it down, so
+// Shift+Tab stays Shift+Tab.
+TEST_F(KeysTest, AKeyHeldByTwoHostKeysGoesUpWithTheLast) {
+    constexpr int kLeftShift = 225, kRightShift = 229, kReturn = 40, kKeypadEnter = 88;
+    const struct {
+        UINT vk;
+        int first, second;
+    } cases[] = {{VK_SHIFT, kLeftShift, kRightShift}, {VK_RETURN, kReturn, kKeypadEnter}, {VK_LEFT, 80, -1}};
+    for (const auto& c : cases) {
+        SetUp();
+        watched = c.vk;
+        headless::Key(c.vk, true, c.first);
+        headless::Key(c.vk, true, c.second);
+        headless::Key(c.vk, false, c.first);
+        headless::Key(VK_TAB);
+        headless::Key(VK_TAB, false);
+        headless::Key(c.vk, false, c.second);
+        headless::RunUntilIdle();
+        const std::vector<std::pair<WPARAM, bool>> expected = {{c.vk, true}, {VK_TAB, true}, {VK_TAB, true}, {c.vk, false}};
+        EXPECT_EQ(controlAtKey, expected) << c.vk;
+        ASSERT_EQ(heard.size(), 4u) << c.vk;
+        EXPECT_EQ(heard[3].message, static_cast<UINT>(WM_KEYUP)) << c.vk;
+    }
+}
+
+// While the program sleeps through a pause, a key pressed is dropped, but Shift and Control stay
+// true for the key after the pause: Control held through it and then Z is Ctrl+Z, and its key
+// up reaches the window.
+TEST_F(KeysTest, ShiftAndControlPressedWhileTheProgramSleepsStayDown) {
+    onReturn = [] { Sleep(200); };
+    headless::WhenSleeping([] {
+        headless::Key(VK_CONTROL);
+        headless::Key('A');  // ignored, as the program is busy
+        headless::Key('A', false);
+        headless::Key(VK_SHIFT);
+    });
+    headless::Key(VK_RETURN);
+    headless::Key(VK_RETURN, false);
+    headless::RunUntilIdle();
+    headless::Key('Z');
+    headless::Key('Z', false);
+    headless::Key(VK_CONTROL, false);
+    headless::Key(VK_SHIFT, false);
+    headless::RunUntilIdle();
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    for (const Heard& h : heard) keys.push_back({h.message, h.vk});
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_RETURN}, {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, VK_SHIFT},
+        {WM_KEYDOWN, 'Z'},       {WM_KEYUP, 'Z'},       {WM_KEYUP, VK_CONTROL},   {WM_KEYUP, VK_SHIFT}};
+    EXPECT_EQ(keys, expected);
+    ASSERT_EQ(controlAtKey.size(), expected.size());
+    EXPECT_TRUE(controlAtKey[4].second) << "Z comes with Control down";
 }
 
 }  // namespace

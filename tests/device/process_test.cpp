@@ -94,5 +94,69 @@ TEST_F(HelpViewer, EnglishHelpIsTheEnglishFileBesideTheChinese) {
     EXPECT_TRUE(url->ends_with(english ? "/globbolino.en.htm#options" : "/globbolino.htm#options")) << *url;
 }
 
+// The help viewer started on the host says, in a message box in the interface's language, when
+// no program could show the help: xdg-open missing, or failing, or the help not installed. When
+// the page opens, nothing is said. The call itself neither waits nor asks.
+TEST_F(HelpViewer, WhenNoProgramCanShowTheHelpABoxSaysSo) {
+    constexpr LANGID zh = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+    constexpr LANGID en = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    const std::filesystem::path failing = root / "failing", working = root / "working", none = root / "none";
+    for (const auto& [folder, code] : {std::pair{failing, 3}, std::pair{working, 0}}) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "xdg-open") << "#!/bin/sh\nexit " << code << "\n";
+        std::filesystem::permissions(folder / "xdg-open", std::filesystem::perms::owner_all);
+    }
+    struct Case {
+        const char* what;
+        std::filesystem::path path;  // PATH, where xdg-open is looked for
+        std::u16string topic;
+        bool opens;
+    } cases[] = {
+        {"xdg-open fails", failing, u"file:globbolino.htm#options", false},
+        {"no xdg-open", none, u"file:globbolino.htm", false},
+        {"no help installed", working, u"file:missing.htm", false},
+        {"the page opens", working, u"file:globbolino.htm#statistics", true},
+    };
+    struct Seen {
+        std::u16string caption, button;
+    };
+    const std::string path = std::getenv("PATH");
+    for (const LANGID language : {zh, en}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (language == en ? " in English" : " in Chinese");
+            headless::Start(root);
+            headless::SetLanguage(language);
+            std::optional<Seen> seen;
+            headless::WhenIdle([&] {
+                HWND box = GetActiveWindow();
+                WCHAR text[64] = {0};
+                GetWindowTextW(box, text, 64);
+                seen.emplace();
+                seen->caption = text;
+                GetWindowTextW(GetDlgItem(box, IDOK), text, 64);
+                seen->button = text;
+                headless::SaveScreen(root / (what + ".png"));
+                SendMessageW(box, WM_COMMAND, IDOK, 0);
+            });
+            setenv("PATH", c.path.c_str(), 1);
+            device::StartProgramOnHost(u"peghelp.exe", c.topic);
+            setenv("PATH", path.c_str(), 1);
+            EXPECT_FALSE(seen) << what << ": not while the program asks";
+            // The program goes on meanwhile: its loop runs, and the box shows when it is known.
+            for (int wait = 0; wait < 100 && !seen; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                headless::AdvanceClock(50);
+            }
+            if (c.opens) {
+                EXPECT_FALSE(seen) << what << ": nothing is said";
+                continue;
+            }
+            ASSERT_TRUE(seen) << what << ": a box says so";
+            EXPECT_EQ(seen->caption, language == en ? u"Help" : u"帮助") << what;
+            EXPECT_EQ(seen->button, language == en ? u"OK" : u"确定") << what;
+        }
+    }
+}
+
 }  // namespace
 

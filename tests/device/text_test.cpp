@@ -541,6 +541,10 @@ TEST_F(Text, DrawTextMeasuresLinesWithCalcRect) {
     EXPECT_LE(wrapped.cx, 40);
     EXPECT_GE(wrapped.cy, 3 * cell);
     EXPECT_EQ(wrapped.cy % cell, 0);
+    // A word wider than the line, such as a folder's path, is broken to fit it.
+    const SIZE path = calc(u"in /home/someone/.local/share/globbolino/Windows.", DT_WORDBREAK, 60);
+    EXPECT_LE(path.cx, 60);
+    EXPECT_GE(path.cy, 3 * cell);
 
     // '&' marks a mnemonic and takes no room; "&&" is one '&'; DT_NOPREFIX shows them as they are.
     EXPECT_EQ(calc(u"&a", DT_SINGLELINE).cx, ExtentOf(canvas.dc, u"a").cx);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program played by keys alone on a virtual X display: F10, Down and Return open the
-# options from the Game menu, Tab and Space change the question asked before a new game, and
-# Return saves it in the state file; the Info menu's statistics open by F10, Right and Return
-# and close by Escape, leaving the file as it was. SIGTERM then ends the program with 0.
+# options from the Game menu, Tab (the first shows the focus), Tab and Space change the question
+# asked before a new game, and Return saves it in the state file; End and Home choose the last
+# and the first bubble set of the focused list; the Info menu's statistics open by F10, Right
+# and Return and close by Escape, leaving the file as it was. SIGTERM then ends the program
+# with 0.
 #
 # Usage: keys_test.sh PATH-TO-PROGRAM [FOLDER]
 # With a folder, pictures of the menu opened by F10 and of the options with their focus
@@ -18,6 +20,7 @@ need_tools Xvfb xdotool python3
 
 options_offset=12096  # the options record: after the board, the game state and its status
 confirm_offset=$((options_offset + 8))
+set_offset=$((options_offset + 32))  # the bubble set chosen: 0 the colour set, 1 the grey one
 
 start_played_device globbolino-keys
 echo "virtual display $DISPLAY"
@@ -53,7 +56,7 @@ keys F10
 picture menu-by-keys.png
 keys Down Return
 sleep 0.3
-keys Tab space
+keys Tab Tab space
 picture options-by-keys.png
 keys Return
 after=$before
@@ -65,6 +68,22 @@ done
 [ "$after" = $((1 - before)) ] || fail "the question before a new game is saved as $after, not $((1 - before))"
 python3 "$here/check_state_file.py" "$state" || fail "the state file after the options is not sound"
 echo "the question before a new game went from $before to $after"
+
+# ----- the bubble-set list worked by End and Home -----
+for key in End Home; do
+    want=$([ "$key" = End ] && echo 1 || echo 0)
+    keys F10 Down Return
+    sleep 0.3
+    keys shift+Tab shift+Tab "$key" Return  # the focus shown, then round to the list
+    chosen=-1
+    for _ in $(seq 30); do
+        chosen=$(word_at "$set_offset")
+        [ "$chosen" = "$want" ] && break
+        sleep 0.1
+    done
+    [ "$chosen" = "$want" ] || fail "$key in the bubble-set list saved the set $chosen, not $want"
+    echo "$key in the bubble-set list chose the set $chosen"
+done
 
 # ----- the statistics, opened and closed by keys, change nothing -----
 cp "$state" "$work/before-statistics.dat"

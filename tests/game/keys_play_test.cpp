@@ -68,7 +68,7 @@ TEST_F(KeysPlay, TheOptionsAreOpenedChangedAndSavedByKeys) {
     });
     headless::WhenIdle([&] {
         title = TitleOf(GetActiveWindow());
-        PressAll({VK_TAB, VK_SPACE});  // from Sound to the question before a new game
+        PressAll({VK_TAB, VK_TAB, VK_SPACE});  // the focus shown on Sound, then on to the question before a new game
     });
     headless::WhenIdle([&] {
         HWND dialog = GetActiveWindow();
@@ -91,7 +91,7 @@ TEST_F(KeysPlay, EscapeLeavesTheOptionsUnchanged) {
     headless::WhenIdle([] { PressAll({VK_F10, VK_UP, VK_RETURN}); });  // Up wraps to Options
     headless::WhenIdle([&] {
         styleBefore = options.gameStyle;
-        PressAll({VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_DOWN, VK_ESCAPE});  // the style list, one down
+        PressAll({VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_DOWN, VK_ESCAPE});  // the style list, one down
     });
     headless::WhenIdle([] { EXPECT_EQ(GetActiveWindow(), mainWnd); });
     EXPECT_EQ(Run(), 0);
@@ -99,29 +99,60 @@ TEST_F(KeysPlay, EscapeLeavesTheOptionsUnchanged) {
     EXPECT_EQ(options.gameStyle, styleBefore);
 }
 
-TEST_F(KeysPlay, TheStatisticsAreReadAndClosedByKeysWithoutAReset) {
+TEST_F(KeysPlay, TheStatisticsAreReadByKeysAndResetOnlyOnYes) {
     LoadState();
     styleStats.styles[Standard].games = 7;
     styleStats.styles[Standard].highScore = 1234;
+    styleStats.styles[Standard].totalScore = 5000;
     SaveState();
-    for (UINT close : {VK_ESCAPE, VK_RETURN}) {  // Return is the dialog's OK, not its Reset button
+    // Return presses Reset, the button with the thick frame, which asks first, No framed.
+    struct Case {
+        const char* what;
+        std::initializer_list<UINT> keys;  // in the statistics
+        std::initializer_list<UINT> answer;  // to the question, if it opens
+        bool reset;
+    } cases[] = {
+        {"escape closes them", {VK_ESCAPE}, {}, false},
+        {"return asks, return is No and they stay", {VK_RETURN}, {VK_RETURN}, false},
+        {"return asks, escape is No", {VK_RETURN}, {VK_ESCAPE}, false},
+        {"return asks, yes resets and closes them", {VK_RETURN}, {VK_LEFT, VK_LEFT, VK_RETURN}, true},
+    };
+    for (const Case& c : cases) {
         Restart();
-        std::u16string title, games, highScore;
+        std::u16string title, games, highScore, question;
+        HWND statistics = nullptr;
         headless::WhenIdle([] { PressAll({VK_F10, VK_RIGHT, VK_RETURN}); });  // Info, Statistics
         headless::WhenIdle([&] {
-            HWND dialog = GetActiveWindow();
-            title = TitleOf(dialog);
-            games = ItemText(dialog, IDC_STANDARD_GAMES);
-            highScore = ItemText(dialog, IDC_STANDARD_HIGH_SCORE);
-            Press(close);
+            statistics = GetActiveWindow();
+            title = TitleOf(statistics);
+            games = ItemText(statistics, IDC_STANDARD_GAMES);
+            highScore = ItemText(statistics, IDC_STANDARD_HIGH_SCORE);
+            PressAll(c.keys);
         });
-        headless::WhenIdle([] { EXPECT_EQ(GetActiveWindow(), mainWnd) << "the statistics have closed"; });
+        if (c.answer.size()) {
+            headless::WhenIdle([&] {
+                question = TitleOf(GetActiveWindow());
+                PressAll(c.answer);
+            });
+            if (!c.reset) {
+                headless::WhenIdle([&] {
+                    EXPECT_EQ(GetActiveWindow(), statistics) << c.what << ": still open";
+                    EXPECT_EQ(ItemText(statistics, IDC_STANDARD_GAMES), u"7") << c.what;
+                    Press(VK_ESCAPE);
+                });
+            }
+        }
+        uint32_t gamesAfter = 0;
+        headless::WhenIdle([&] {
+            EXPECT_EQ(GetActiveWindow(), mainWnd) << c.what << ": the statistics have closed";
+            gamesAfter = styleStats.styles[Standard].games;
+        });
         EXPECT_EQ(Run(), 0);
-        EXPECT_EQ(title, u"Globbolino 战况") << close;
-        EXPECT_EQ(games, u"7") << close;
-        EXPECT_EQ(highScore, u"1234") << close;
-        ReloadState();
-        EXPECT_EQ(styleStats.styles[Standard].games, 7u) << close;
+        EXPECT_EQ(title, u"Globbolino 战况") << c.what;
+        EXPECT_EQ(games, u"7") << c.what;
+        EXPECT_EQ(highScore, u"1234") << c.what;
+        EXPECT_EQ(question, c.answer.size() ? u"重置战况?" : u"") << c.what;
+        EXPECT_EQ(gamesAfter, c.reset ? 0u : 7u) << c.what;
     }
 }
 
@@ -133,7 +164,8 @@ TEST_F(KeysPlay, TheNewGameQuestionIsAnsweredByKeys) {
     } cases[] = {
         {"return is the default, No", {VK_RETURN}, false},
         {"escape is No", {VK_ESCAPE}, false},
-        {"left, return is Yes", {VK_LEFT, VK_RETURN}, true},
+        {"the first left only shows the focus on No", {VK_LEFT, VK_RETURN}, false},
+        {"left, left, return is Yes", {VK_LEFT, VK_LEFT, VK_RETURN}, true},
     };
     for (const Case& c : cases) {
         Restart();
@@ -159,7 +191,7 @@ TEST_F(KeysPlay, TheNewGameQuestionIsAnsweredByKeys) {
 
 using ResultByKeys = PlayTest;
 
-TEST_F(ResultByKeys, SpacePressesNewGameAndReturnIsOk) {
+TEST_F(ResultByKeys, SpaceAndReturnPressTheFramedNewGame) {
     struct Case {
         const char* what;
         bool guest;
@@ -167,7 +199,7 @@ TEST_F(ResultByKeys, SpacePressesNewGameAndReturnIsOk) {
         bool newGame;
     } cases[] = {
         {"space on the only tab stop, New game", false, VK_SPACE, true},
-        {"return is OK", false, VK_RETURN, false},
+        {"return presses the button with the thick frame", false, VK_RETURN, true},
         {"a guest's: space", true, VK_SPACE, true},
         {"a guest's: escape is its cancel", true, VK_ESCAPE, false},
     };

@@ -1,6 +1,8 @@
 // The board by keys: the board cursor, the action button as a tap, the back key, and the
 // commands' keys in the program's own loop.
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -94,9 +96,10 @@ protected:
 
 // ----- the cursor on the screen -----
 
-// The cursor's marks sit inside the cell, clear of the edge where the outline runs, in a colour
-// the outline never has; so too on the grey set and on a screen of 16 greys.
-TEST_F(BoardKeys, TheCursorNeverLooksLikeTheOutline) {
+// The cursor's marks fill the cell's blank corners, clear of the edge where the outline runs and
+// of the bubble, which stays whole, in colours the outline never has; so too on the grey set
+// and on a screen of 16 greys.
+TEST_F(BoardKeys, TheCursorMarksTheCellWithoutTouchingItsBubbleOrLookingLikeTheOutline) {
     const struct {
         const char* colors;
         int32_t set;
@@ -109,34 +112,53 @@ TEST_F(BoardKeys, TheCursorNeverLooksLikeTheOutline) {
         options.bubbleSetIndex = c.set;
         bubbleBitmap = nullptr;
         Deal({"AABCDE.", "ABCDE.A"});
-        const Cell& centre = CellAt(3, 1);
-        auto edge = [&centre] {
+        SCOPED_TRACE(std::string(c.colors) + " bits, set " + std::to_string(c.set));
+        auto pixels = [](const Cell& cell) {
+            std::vector<COLORREF> square;
+            for (int y = 0; y < kCellSize; ++y)
+                for (int x = 0; x < kCellSize; ++x) square.push_back(ScreenAt(cell.x + x, cell.y + y));
+            return square;
+        };
+        auto edge = [](const std::vector<COLORREF>& square) {
             std::vector<COLORREF> ring;
             for (int i = 0; i < kCellSize; ++i)
-                for (POINT p : {POINT{i, 0}, POINT{i, kCellSize - 1}, POINT{0, i}, POINT{kCellSize - 1, i}})
-                    ring.push_back(ScreenAt(centre.x + p.x, centre.y + p.y));
+                for (int at : {i, (kCellSize - 1) * kCellSize + i, i * kCellSize, i * kCellSize + kCellSize - 1})
+                    ring.push_back(square[at]);
             return ring;
         };
-        const std::vector<COLORREF> plainEdge = edge();
+        const Cell& centre = CellAt(3, 1);
+        const std::vector<COLORREF> plainCentre = pixels(centre);
         Press(VK_RETURN);  // shows the cursor on (3, 1)
-        EXPECT_EQ(edge(), plainEdge) << "the edge, where an outline runs, stays the cell's";
+        EXPECT_EQ(edge(pixels(centre)), edge(plainCentre)) << "the edge, where an outline runs, stays the cell's";
         CursorTo(0, 0);
         Press(VK_RETURN);  // selects the three A's, the cursor on one of them
         headless::AdvanceClock(kSelectionTimerDelay);
         const Cell& cell = CellAt(0, 0);
         const COLORREF outline = ScreenAt(cell.x, cell.y);
-        const COLORREF mark = ScreenAt(cell.x + 2, cell.y + 2);
-        SCOPED_TRACE(std::string(c.colors) + " bits, set " + std::to_string(c.set));
-        EXPECT_EQ(ScreenAt(cell.x + 1, cell.y + 1), kWhite) << "a white line between";
-        EXPECT_NE(mark, outline);
-        EXPECT_NE(mark, kWhite);
+        const COLORREF outer = ScreenAt(cell.x + 1, cell.y + 1), inner = ScreenAt(cell.x + 2, cell.y + 2);
         EXPECT_EQ(outline, kBlack);
-        // On every kind of cell, the marks show in the same colour.
+        for (COLORREF mark : {outer, inner}) {
+            EXPECT_NE(mark, outline);
+            EXPECT_NE(mark, kWhite);
+        }
+        EXPECT_NE(outer, inner);
+        // On every kind of cell, the marks show in the same colours in all four corners, and
+        // every pixel of the bubble is as it was.
         for (int column = 0; column < gameState.columns; ++column) {
-            CursorTo(column, 1);
             const Cell& under = CellAt(column, 1);
-            EXPECT_EQ(ScreenAt(under.x + 2, under.y + 2), mark) << "column " << column;
-            EXPECT_EQ(ScreenAt(under.x + 17, under.y + 17), mark) << "column " << column;
+            const std::vector<COLORREF> plain = pixels(under);
+            CursorTo(column, 1);
+            const std::vector<COLORREF> marked = pixels(under);
+            int hidden = 0;
+            for (size_t i = 0; i < plain.size(); ++i) hidden += plain[i] != kWhite && marked[i] != plain[i];
+            EXPECT_EQ(hidden, 0) << "pixels of the bubble in column " << column << " changed";
+            for (int x : {1, kCellSize - 2}) {
+                for (int y : {1, kCellSize - 2}) {
+                    EXPECT_EQ(ScreenAt(under.x + x, under.y + y), outer) << "column " << column << " at " << x << "," << y;
+                    EXPECT_EQ(ScreenAt(under.x + (x == 1 ? 2 : x - 1), under.y + (y == 1 ? 2 : y - 1)), inner)
+                        << "column " << column << " at " << x << "," << y;
+                }
+            }
         }
     }
 }
@@ -464,6 +486,44 @@ TEST_F(CommandKeys, CtrlQClosesTheProgramWithTheGameSaved) {
     ResetRuntimeState();
     LoadState();
     EXPECT_EQ(CurrentScore(), 2) << "the pop is in the state file";
+}
+
+// Ctrl+Q closes the program from a menu, the options with a change made and a question as well,
+// each closed first as its cancel does: the game and the options are saved as they were.
+TEST_F(CommandKeys, CtrlQClosesTheProgramFromAMenuOrADialogAsItsCancelDoes) {
+    const struct {
+        const char* where;
+        std::vector<std::function<void()>> open;
+    } cases[] = {
+        {"menu", {[] { player::TapMenuButton(IDM_GAME_MENU); }}},
+        {"options",
+         {[] { player::TapMenuButton(IDM_GAME_MENU); }, [] { player::TapPopupItem(player::Item::Lower); },
+          [] {
+              Keys({}, VK_TAB);
+              Keys({}, VK_SPACE);
+          }}},
+        {"question", {[] { Keys({}, VK_F2); }}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        std::vector<std::function<void()>> steps = {[] { SaveState(); }};
+        steps.insert(steps.end(), c.open.begin(), c.open.end());
+        Options before{};
+        bool ranOn = false;
+        steps.push_back([&] {
+            before = options;
+            Keys({VK_CONTROL}, 'Q');
+        });
+        steps.push_back([&] { ranOn = true; });
+        Run(steps);
+        EXPECT_FALSE(ranOn) << c.where << ": the program ran on after Ctrl+Q";
+        EXPECT_FALSE(IsWindow(mainWnd)) << c.where;
+        ResetRuntimeState();
+        LoadState();
+        EXPECT_EQ(std::memcmp(&options, &before, sizeof options), 0) << c.where << ": the options were changed";
+        EXPECT_EQ(gameState.columns, 3) << c.where << ": no new game";
+        EXPECT_EQ(BoardRows()[0], "AAB") << c.where;
+    }
 }
 
 TEST_F(CommandKeys, NoCommandKeyActsWhileAMenuOrADialogIsOpen) {

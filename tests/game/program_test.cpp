@@ -229,3 +229,45 @@ TEST_F(Program, EachMenuItemOpensItsDialogWhoseHelpOpensItsTopic) {
         EXPECT_TRUE(seen[i].backInMainWindow) << "row " << i << ": its ok closes it";
     }
 }
+
+// Help asked for in a question opens the topic of the window that asked it, and the question
+// stays open for its answer.
+TEST_F(Program, HelpInAQuestionOpensTheTopicOfTheWindowThatAsked) {
+    struct Seen {
+        std::u16string question, topic;
+        bool stillOpen = false;
+    };
+    Seen newGame, reset;
+    auto askHelpAndDecline = [](Seen* seen) {
+        headless::WhenIdle([seen] {
+            WCHAR title[64] = {0};
+            GetWindowTextW(GetActiveWindow(), title, 64);
+            seen->question = title;
+            player::TapHelp(false);
+        });
+        headless::WhenIdle([seen] {
+            if (!headless::ProgramsStarted().empty()) seen->topic = headless::ProgramsStarted().back();
+            WCHAR title[64] = {0};
+            GetWindowTextW(GetActiveWindow(), title, 64);
+            seen->stillOpen = title == seen->question;
+            player::TapControl(GetActiveWindow(), IDNO);
+        });
+    };
+    // A new game while the dealt one is in play, asked by the main window.
+    headless::WhenIdle([] { player::TapMenuButton(IDM_GAME_MENU); });
+    headless::WhenIdle([] { player::TapPopupItem(player::Item::Upper); });
+    askHelpAndDecline(&newGame);
+    // A reset, asked by the statistics.
+    headless::WhenIdle([] { player::TapMenuButton(IDM_INFO_MENU); });
+    headless::WhenIdle([] { player::TapPopupItem(player::Item::Upper); });
+    headless::WhenIdle([] { player::TapControl(GetActiveWindow(), IDC_RESET); });
+    askHelpAndDecline(&reset);
+    headless::WhenIdle([] { player::TapOk(); });
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(newGame.question, u"新游戏?");
+    EXPECT_EQ(newGame.topic, u"peghelp.exe file:globbolino.htm");
+    EXPECT_TRUE(newGame.stillOpen);
+    EXPECT_EQ(reset.question, u"重置战况?");
+    EXPECT_EQ(reset.topic, u"peghelp.exe file:globbolino.htm#statistics");
+    EXPECT_TRUE(reset.stillOpen);
+}

@@ -136,6 +136,41 @@ TEST_F(Help, TheHelpFileBesideTheProgramHasItsAnchors) {
     EXPECT_NE(html.find("id=\"statistics\""), std::string::npos);
 }
 
+// Both help files have the same sections, the keys and controllers among them, and every link
+// inside a file leads to one of its sections.
+TEST_F(Help, BothHelpFilesHaveTheSameSectionsAndNoLinkLeadsNowhere) {
+    auto read = [](const std::string& name) {
+        std::ifstream in(device::HelpFolders().front() / name);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    // Every value of `attribute="..."` in the page, in order.
+    auto values = [](const std::string& html, const std::string& attribute) {
+        std::vector<std::string> found;
+        const std::string start = attribute + "=\"";
+        for (size_t at = html.find(start); at != std::string::npos; at = html.find(start, at)) {
+            at += start.size();
+            found.push_back(html.substr(at, html.find('"', at) - at));
+        }
+        return found;
+    };
+    const std::string chinese = read("globbolino.htm"), english = read("globbolino.en.htm");
+    ASSERT_FALSE(chinese.empty());
+    ASSERT_FALSE(english.empty());
+    EXPECT_EQ(values(chinese, "id"), values(english, "id"));
+    for (const char* section : {"play", "keys", "options", "statistics"}) {
+        const std::vector<std::string> ids = values(english, "id");
+        EXPECT_NE(std::find(ids.begin(), ids.end(), section), ids.end()) << section;
+    }
+    for (const std::string* html : {&chinese, &english}) {
+        const std::vector<std::string> ids = values(*html, "id");
+        for (const std::string& link : values(*html, "href")) {
+            if (link.empty() || link[0] != '#') continue;
+            EXPECT_NE(std::find(ids.begin(), ids.end(), link.substr(1)), ids.end())
+                << link << " in the " << (html == &english ? "English" : "Chinese") << " help";
+        }
+    }
+}
+
 TEST_F(Help, OnlyAPlainHelpFileAndAnchorAreOpened) {
     for (LPCWSTR topic : {u"file:../globbolino.htm", u"file:/etc/passwd", u"file:globbolino.htm#a b",
                           u"file:globbolino.htm#x\";rm", u"http://example.org/", u"file:missing.htm", u"file:"}) {

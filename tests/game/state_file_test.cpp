@@ -1,5 +1,6 @@
 // The state file: defaults, its exact layout, round trips, upgrades, damaged files and saves
 // that cannot be made.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -242,7 +243,7 @@ TEST_F(StateFile, OptionsOutOfRangeGetTheirDefaults) {
     options.gameStyle = 7;
     options.bubbleSetIndex = -4;  // any index is meaningful: the colour set
     for (WCHAR& unit : options.customSetPath) unit = u'x';
-    styleStats.styles[1].highScore = 0xFFFFFFFF;
+    styleStats.styles[1] = {1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, {}};  // one game of the highest score
     WriteFileBytes(Records());
     LoadState();
     EXPECT_EQ(options.soundOn, 1);
@@ -253,6 +254,44 @@ TEST_F(StateFile, OptionsOutOfRangeGetTheirDefaults) {
     EXPECT_EQ(options.bubbleSetIndex, -4);
     EXPECT_EQ(wcslen(options.customSetPath), static_cast<size_t>(MAX_PATH - 1));
     EXPECT_EQ(styleStats.styles[1].highScore, 0xFFFFFFFFu);
+}
+
+// A damaged file's statistics: numbers that play could not have kept are not shown as the
+// player's. One style that fails drops them all, as a game out of range is dropped.
+TEST_F(StateFile, StatisticsThatPlayCouldNotHaveKeptAreDropped) {
+    LoadState();
+    styleStats.styles[Standard] = {3, 900, 2000, 380, 61, {}};
+    styleStats.styles[Continuous] = {0, 0, 0, 12, 0, {}};  // pops of a guest game only
+    styleStats.styles[Shift] = {1, 0, 0, 0, 0, {}};        // a game abandoned at once
+    styleStats.styles[BigShift] = {9999999, 4000, 4000, 233772, 9, {}};
+    const std::vector<uint8_t> good = Records();
+    const StyleStats kept = styleStats;
+    constexpr size_t kShift = 12672 + Shift * 40;
+    const struct {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+    } cases[] = {
+        {"scores before the first game", kShift + 8, 50},
+        {"moves before the first game", 12672 + Continuous * 40 + 16, 5},
+        {"a best score above the total", kShift + 4, 10},
+        {"an average above the best score", 12672 + 8, 2701},
+        {"a pop worth more than the whole grid", 12672 + 12, 233773},
+        {"more games than anyone plays", 12672, 1104835376},
+    };
+    WriteFileBytes(good);
+    LoadState();
+    EXPECT_EQ(std::memcmp(&styleStats, &kept, sizeof kept), 0) << "statistics that play can keep stay";
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + c.offset, &c.value, 4);
+        WriteFileBytes(bytes);
+        LoadState();
+        const StyleStats empty{};
+        EXPECT_EQ(std::memcmp(&styleStats, &empty, sizeof empty), 0) << c.what;
+        EXPECT_EQ(gameStatus.dataVersion, 120) << c.what << ": the rest of the file loads";
+        EXPECT_EQ(options.soundOn, 1) << c.what;
+    }
 }
 
 TEST_F(StateFile, ASaveThatCannotBeMadeLeavesThePreviousFile) {
@@ -298,6 +337,50 @@ TEST_F(StateFile, ASaveInterruptedBeforeItsRenameLeavesTheOldFileWhole) {
     SaveState();
     EXPECT_EQ(FileBytes(), good);
     EXPECT_FALSE(std::filesystem::exists(root / "Windows" / "Globbolino.dat.new"));
+}
+
+// A link another user planted at the name of the new copy, to a file of the player's or to
+// nowhere: the save removes it and writes its own copy, and nothing happens where it pointed.
+TEST_F(StateFile, ALinkAtTheNewCopyIsNeitherWrittenThroughNorFollowed) {
+    const std::filesystem::path outside = root.parent_path() / (root.filename().string() + ".outside");
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "dangling" : "to a file");
+        std::filesystem::remove(outside);
+        if (!dangling) std::ofstream(outside) << "the player's";
+        LoadState();
+        std::filesystem::create_symlink(outside, root / "Windows" / "Globbolino.dat.new");
+        CurrentScore() = 4321;
+        SaveState();
+        EXPECT_EQ(FileBytes().size(), kStateFileSize);
+        EXPECT_EQ(WordAt(FileBytes(), 9700), 4321);
+        EXPECT_FALSE(std::filesystem::is_symlink(FilePath()));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / "Windows" / "Globbolino.dat.new")));
+        if (dangling) {
+            EXPECT_FALSE(std::filesystem::exists(outside));
+        } else {
+            std::ifstream in(outside);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "the player's") << "written through";
+        }
+    }
+    std::filesystem::remove(outside);
+}
+
+// A limit on the size of files (ulimit -f) below the state file's: the save fails as on a
+// full disk, and the game lives on to save once the limit is lifted.
+TEST_F(StateFile, AFileSizeLimitFailsTheSaveWithoutEndingTheGame) {
+    const std::vector<uint8_t> good = SavedGame(Standard);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 8192;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    CurrentScore() = 777;
+    SaveState();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_TRUE(FileBytes() == good) << "the last save is kept whole";
+    EXPECT_FALSE(std::filesystem::exists(root / "Windows" / "Globbolino.dat.new"));
+    SaveState();
+    EXPECT_EQ(WordAt(FileBytes(), 9700), 777);
 }
 
 TEST(DayNumbers, CountFixedYearsWithoutLeapDays) {
