@@ -8,8 +8,8 @@
 //
 // The screen is shown as on the desktop: when the loop waits, before and during a sleep, and at
 // display rate during a long run of drawing, whose calls on the game's windows are paced at
-// kDrawCost each. Taps and key presses that come while the program is busy are dropped; a key
-// let go still goes up.
+// kDrawCost each. Taps that come while the program is busy are dropped, and so are key presses
+// but for Shift and Control (input.cpp); a key let go still goes up.
 //
 // After every change the program made to its files the device tree is written through to the
 // browser's storage (IndexedDB), before the loop waits.
@@ -40,7 +40,8 @@ EM_JS(void, web_open_help, (const char* file, const char* anchor), {
 namespace device {
 namespace {
 
-// How the page's events come (Module.web.nextEvent): a kind and three numbers.
+// How the page's events come (Module.web.nextEvent): a kind and three numbers (a point; a key:
+// the device key, whether it repeats and the host key giving it).
 enum EventKind { kNone = 0, kTap = 1, kDrag = 2, kLift = 3, kKeyDown = 4, kKeyUp = 5, kWheel = 6, kHelp = 7, kExpose = 8 };
 
 constexpr double kFrameInterval = 16;
@@ -130,10 +131,10 @@ private:
                     if (!busy) InputDrag(x, y);
                     break;
                 case kLift: InputLift(); break;
-                case kKeyDown:
-                    if (!busy) InputDeviceKey(static_cast<UINT>(x), true, y != 0);
-                    break;
-                case kKeyUp: InputDeviceKey(static_cast<UINT>(x), false, false); break;
+                // The device drops a key pressed while the program is busy itself (Shift and
+                // Control excepted), and counts the host keys holding each device key.
+                case kKeyDown: InputDeviceKey(static_cast<UINT>(x), true, y != 0, event[3], busy); break;
+                case kKeyUp: InputDeviceKey(static_cast<UINT>(x), false, false, event[3], busy); break;
                 case kWheel:
                     if (!busy) InputWheel(x);
                     break;

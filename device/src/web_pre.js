@@ -9,7 +9,7 @@ Module.web = (function () {
   var frame = null;        // the last screen, device pixels
   var frameContext = null;
   var zoom = 1;
-  var queue = [];          // [kind, a, b]
+  var queue = [];          // [kind, a, b, c]
   var wakeUp = null;       // the program's wait, while it waits
   var timer = null;
 
@@ -82,8 +82,8 @@ Module.web = (function () {
 
   // ----- input: queued here, taken by the program when it waits -----
 
-  function push(kind, a, b) {
-    queue.push([kind, a | 0, b | 0]);
+  function push(kind, a, b, c) {
+    queue.push([kind, a | 0, b | 0, c | 0]);
     if (wakeUp) {
       var wake = wakeUp;
       wakeUp = null;
@@ -98,6 +98,7 @@ Module.web = (function () {
     HEAP32[at] = event[0];
     HEAP32[at + 1] = event[1];
     HEAP32[at + 2] = event[2];
+    HEAP32[at + 3] = event[3];
     return event[0];
   }
 
@@ -121,7 +122,7 @@ Module.web = (function () {
   }
 
   var pointer = null;  // the pointer whose press is the stylus down
-  var held = {};       // the device keys down
+  var held = {};       // the device key each host key holds down
   var wheel = 0;       // notches turned and not yet given, down positive
 
   function listen() {
@@ -161,21 +162,23 @@ Module.web = (function () {
       var vk = deviceKey(event);
       if (!vk) return;
       unlockAudio();
-      held[vk] = true;
-      push(4, vk, event.repeat ? 1 : 0);
+      var key = hostKey(event);
+      held[key] = vk;
+      push(4, vk, event.repeat ? 1 : 0, key);
       event.preventDefault();
     });
     window.addEventListener('keyup', function (event) {
       var vk = deviceKey(event);
       if (!vk) return;
-      delete held[vk];
-      push(5, vk, 0);
+      var key = hostKey(event);
+      delete held[key];
+      push(5, vk, 0, key);
       event.preventDefault();
     });
     // Keys let go while another window had the keyboard never come up here: they go up when
     // the page loses it, so that a Control held while switching away does not stay held.
     window.addEventListener('blur', function () {
-      Object.keys(held).forEach(function (vk) { push(5, Number(vk), 0); });
+      Object.keys(held).forEach(function (key) { push(5, held[key], 0, Number(key)); });
       held = {};
     });
     window.addEventListener('resize', fit);
@@ -183,6 +186,15 @@ Module.web = (function () {
     document.addEventListener('visibilitychange', function () {
       if (document.visibilityState === 'hidden') persist();
     });
+  }
+
+  // A number for each key of the keyboard (its code: the left and the right Shift are two), as
+  // the device counts the host keys that hold a device key down.
+  var hostKeys = {};
+  function hostKey(event) {
+    var code = event.code || event.key;
+    if (!(code in hostKeys)) hostKeys[code] = Object.keys(hostKeys).length + 1;
+    return hostKeys[code];
   }
 
   // The desktop's keys as the device's: arrows, Return, Space, Escape, Tab, Backspace, Shift,
