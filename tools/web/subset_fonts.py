@@ -7,9 +7,11 @@ Every face keeps printable ASCII, Latin-1 and Latin Extended-A (the letters of t
 player's file names are written in, with the euro sign and the typographic punctuation). The
 Chinese face keeps, besides, every character of the resource script (the interface's own texts),
 the CJK punctuation and full-width forms, and the first level of GB 2312: the 3755 characters
-that China's national standard counts as the most used, which cover more than 99.9 per cent of
-Simplified Chinese text, so a player's own file names show whole in Options as on the handheld
-and the desktop. A rarer character shows as the face's box, as on a handheld whose font lacked it.
+that China's national standard sets apart as the ones in common use, which make up nearly all of
+everyday Simplified Chinese text, so a player's own file names show whole in Options as on the
+desktop. A rarer character shows as the face's box, as on a handheld whose font lacked it. This
+keeps the Chinese face at about 400 KB compressed; all of GB 2312 (6763 characters) would take
+650 KB, the whole face 2 MB.
 """
 import sys
 from pathlib import Path
