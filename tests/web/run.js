@@ -1,0 +1,468 @@
+// The web build in a real browser: Debian's chromium, headless, driven through the DevTools
+// protocol by puppeteer-core (which never downloads a browser), against the site served on
+// 127.0.0.1 by the small server here.
+//
+//   node tests/web/run.js SITE [WORDS]   (SITE: what `bash tools/web.sh build SITE` wrote; WORDS:
+//                                         only the tests whose names hold them)
+//
+// Each test starts from an empty browser profile, so from no stored game. The tests judge by
+// what the player meets: the canvas's pixels and the state file in the page's storage.
+'use strict';
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const site = path.resolve(process.argv[2] || '');
+if (!process.argv[2] || !fs.existsSync(path.join(site, 'index.html'))) {
+  console.error('usage: node tests/web/run.js SITE (a folder written by tools/web.sh build)');
+  process.exit(2);
+}
+if (!fs.existsSync(chromium)) {
+  console.error(`no browser at ${chromium} (apt-get install chromium)`);
+  process.exit(77);
+}
+
+// ----- the site on 127.0.0.1 -----
+
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.css': 'text/css', '.htm': 'text/html; charset=utf-8', '.json': 'application/json', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json' };
+
+function serve() {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.join(site, name.endsWith('/') ? name + 'index.html' : name);
+    if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ----- the page -----
+
+const kDevice = { width: 240, height: 320 };
+const kBar = 26;  // the navigation bar above the game's window: client y + 26 is screen y
+const kStateFileSize = 13312;
+
+async function openGame(browser, origin, viewport = { width: 800, height: 700, hasTouch: true }, lang = 'en',
+                        prepare = async () => {}) {
+  const page = await browser.newPage();
+  await prepare(page);
+  page.errors = [];
+  page.on('pageerror', error => page.errors.push(error.message));
+  await page.setViewport(viewport);
+  await page.goto(`${origin}/?lang=${lang}`, { waitUntil: 'load' });
+  await waitForBoard(page);
+  return page;
+}
+
+async function waitForBoard(page) {
+  await page.waitForFunction(() => document.body.classList.contains('playing'),
+    { timeout: 20000 });
+  await settle(page);
+}
+
+// Waits until the canvas has not changed for a while: the game is waiting for input.
+async function settle(page, quiet = 600) {
+  let last = null, since = Date.now();
+  for (const end = Date.now() + 15000; Date.now() < end;) {
+    const now = await page.evaluate(() => document.getElementById('screen').toDataURL());
+    if (now !== last) { last = now; since = Date.now(); }
+    else if (Date.now() - since >= quiet) return;
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  throw new Error('the canvas never settled');
+}
+
+// The canvas as the player sees it: its size, where the device's screen is in it and at which
+// zoom, and the device's pixels taken from the top-left corner of each zoomed block, with the
+// blocks that are not of one colour counted.
+async function screen(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const place = Module.web.layout();
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const at = (X, Y) => { const i = (Y * canvas.width + X) * 4; return (data[i] << 16) | (data[i + 1] << 8) | data[i + 2]; };
+    const pixels = [];
+    let blurred = 0;
+    for (let y = 0; y < place.height; ++y) {
+      for (let x = 0; x < place.width; ++x) {
+        const X = place.left + x * place.zoom, Y = place.top + y * place.zoom;
+        const pixel = at(X, Y);
+        if (at(X + place.zoom - 1, Y + place.zoom - 1) !== pixel) ++blurred;
+        pixels.push(pixel);
+      }
+    }
+    const box = canvas.getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, zoom: place.zoom, left: place.left, top: place.top, pixels,
+             blurred, corner: at(0, 0), box: { left: box.left, top: box.top, width: box.width, height: box.height } };
+  });
+}
+
+// How many of the canvas's pixels the screen (a screenshot of the page, in the screen's pixels)
+// shows otherwise than the canvas holds them: a canvas resampled to the screen is blurred.
+async function pixelsShownOtherwise(page) {
+  const url = 'data:image/png;base64,' + await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(url => new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onerror = reject;
+    image.onload = () => {
+      const canvas = document.getElementById('screen');
+      const box = canvas.getBoundingClientRect();
+      const left = Math.round(box.left * devicePixelRatio), top = Math.round(box.top * devicePixelRatio);
+      const copy = document.createElement('canvas');
+      copy.width = image.width;
+      copy.height = image.height;
+      copy.getContext('2d').drawImage(image, 0, 0);
+      const shown = copy.getContext('2d').getImageData(left, top, canvas.width, canvas.height).data;
+      const held = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let otherwise = 0;
+      for (let i = 0; i < held.length; i += 4)
+        if (shown[i] !== held[i] || shown[i + 1] !== held[i + 1] || shown[i + 2] !== held[i + 2]) ++otherwise;
+      resolve(otherwise);
+    };
+    image.src = url;
+  }), url);
+}
+
+// The state file as the page's storage holds it (emscripten's IDBFS: a database named after the
+// mount point, one record per path).
+async function storedStateFile(page) {
+  const bytes = await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/globbolino');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/globbolino/Windows/Globbolino.dat');
+      get.onsuccess = () => resolve(get.result && get.result.contents ? Array.from(get.result.contents) : null);
+      get.onerror = () => reject(get.error);
+    };
+  }));
+  return bytes && Buffer.from(bytes);
+}
+
+// The board of the stored state file, which must be there and whole.
+async function storedBoard(page) {
+  const state = await storedStateFile(page);
+  assert.ok(state, 'the state file is stored');
+  assert.equal(state.length, kStateFileSize, 'the stored state file is whole');
+  return boardOf(state);
+}
+
+// The board of a state file: cells[column][row] of 22 by 22, five int32 each (colour, x, y,
+// present, selected), then the game's columns and rows.
+function boardOf(state) {
+  const columns = state.readInt32LE(22 * 22 * 20), rows = state.readInt32LE(22 * 22 * 20 + 4);
+  const cells = [];
+  for (let c = 0; c < columns; ++c) {
+    cells.push([]);
+    for (let r = 0; r < rows; ++r) {
+      const at = (c * 22 + r) * 20;
+      cells[c].push({ color: state.readInt32LE(at), x: state.readInt32LE(at + 4), y: state.readInt32LE(at + 8),
+                      present: state.readInt32LE(at + 12) });
+    }
+  }
+  return { columns, rows, cells };
+}
+
+// The screen's pixel at the centre of a cell.
+function centreOf(shot, cell) {
+  const x = cell.x + 10, y = cell.y + kBar + 10;
+  return shot.pixels[y * kDevice.width + x];
+}
+
+// The canvas and the state file agree: an empty cell is white, and two cells show the same
+// colour exactly when they hold the same colour.
+function assertAgree(shot, board) {
+  const shown = new Map();
+  for (const column of board.cells) {
+    for (const cell of column) {
+      const pixel = centreOf(shot, cell);
+      if (cell.color < 0) { assert.equal(pixel, 0xFFFFFF, `an empty cell at ${cell.x},${cell.y} shows white`); continue; }
+      assert.notEqual(pixel, 0xFFFFFF, `a bubble at ${cell.x},${cell.y} shows`);
+      if (!shown.has(cell.color)) shown.set(cell.color, pixel);
+      assert.equal(pixel, shown.get(cell.color), `colour ${cell.color} shows the same everywhere`);
+    }
+  }
+  assert.equal(new Set(shown.values()).size, shown.size, 'different colours show differently');
+}
+
+// A cell whose right or lower neighbour has its colour: a group to pop.
+function findPair(board) {
+  for (let c = 0; c < board.columns; ++c)
+    for (let r = 0; r < board.rows; ++r) {
+      const colour = board.cells[c][r].color;
+      if (colour < 0) continue;
+      if ((c + 1 < board.columns && board.cells[c + 1][r].color === colour) ||
+          (r + 1 < board.rows && board.cells[c][r + 1].color === colour)) return board.cells[c][r];
+    }
+  throw new Error('the board has no group');
+}
+
+// Where a device point is on the page, in CSS pixels.
+function pagePoint(shot, x, y) {
+  return { x: shot.box.left + (shot.left + (x + 0.5) * shot.zoom) * shot.box.width / shot.width,
+           y: shot.box.top + (shot.top + (y + 0.5) * shot.zoom) * shot.box.height / shot.height };
+}
+
+async function touchCell(page, shot, cell) {
+  const at = pagePoint(shot, cell.x + 10, cell.y + kBar + 10);
+  await page.touchscreen.tap(at.x, at.y);
+  await settle(page);
+}
+
+// The device's pixels of one of the store's screenshots (the desktop's screen at zoom 2),
+// decoded by the page.
+async function desktopScreen(page, name) {
+  const file = path.join(__dirname, '..', '..', 'docs', 'screenshots', 'store', name);
+  const url = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
+  return page.evaluate((url, device) => new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onerror = reject;
+    image.onload = () => {
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const data = context.getImageData(0, 0, image.width, image.height).data;
+      const zoom = image.width / device.width, pixels = [];
+      for (let y = 0; y < device.height; ++y)
+        for (let x = 0; x < device.width; ++x) {
+          const i = (y * zoom * image.width + x * zoom) * 4;
+          pixels.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+        }
+      resolve(pixels);
+    };
+    image.src = url;
+  }), url, kDevice);
+}
+
+function rows(pixels, top, bottom) { return pixels.slice(top * kDevice.width, bottom * kDevice.width); }
+
+// ----- the tests -----
+
+const tests = [];
+function test(name, body) { tests.push({ name, body }); }
+
+test('the board shows at the largest whole zoom, crisp and centred on the grey', async ({ browser, origin }) => {
+  for (const viewport of [{ width: 800, height: 700, deviceScaleFactor: 1 }, { width: 390, height: 844, deviceScaleFactor: 3 },
+                          { width: 500, height: 400, deviceScaleFactor: 1 }, { width: 700, height: 650, deviceScaleFactor: 1.25 }]) {
+    const page = await openGame(browser, origin, viewport);
+    const shot = await screen(page);
+    const zoom = Math.max(1, Math.floor(Math.min(viewport.width * viewport.deviceScaleFactor / kDevice.width,
+                                                 viewport.height * viewport.deviceScaleFactor / kDevice.height)));
+    const at = JSON.stringify(viewport);
+    assert.equal(shot.zoom, zoom, `the zoom at ${at}`);
+    assert.equal(shot.blurred, 0, 'every zoomed pixel is one colour');
+    assert.equal(await pixelsShownOtherwise(page), 0, `the screen shows the canvas pixel for pixel at ${at}`);
+    assert.ok(Math.abs(shot.left * 2 + kDevice.width * zoom - shot.width) <= 1, `centred across at ${at}`);
+    assert.ok(Math.abs(shot.top * 2 + kDevice.height * zoom - shot.height) <= 1, `centred down at ${at}`);
+    assert.equal(shot.corner, 0x303030, 'on the grey');
+    assertAgree(shot, await storedBoard(page));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+  // A window made larger (or a phone turned) takes the zoom that fits it now.
+  const page = await openGame(browser, origin, { width: 500, height: 400 });
+  await page.setViewport({ width: 1000, height: 1000 });
+  await settle(page);
+  const shot = await screen(page);
+  assert.equal(shot.zoom, 3, 'refitted');
+  assert.equal(shot.blurred, 0);
+});
+
+test('the text draws as on the desktop, in both languages', async ({ browser, origin }) => {
+  for (const [lang, reference] of [['en', 'board.en.png'], ['zh-CN', 'board.zh-CN.png']]) {
+    const page = await openGame(browser, origin, { width: 480, height: 640 }, lang);
+    const shot = await screen(page);
+    const desktop = await desktopScreen(page, reference);
+    // The navigation bar and the board's header above the board, the menu bar below it.
+    assert.deepEqual(rows(shot.pixels, 0, 47), rows(desktop, 0, 47), `the bars and header in ${lang}`);
+    assert.deepEqual(rows(shot.pixels, 294, 320), rows(desktop, 294, 320), `the menu bar in ${lang}`);
+    await page.close();
+  }
+});
+
+test('a touch selects a group, a second pops it, and a reload keeps the pop', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  const before = await storedBoard(page);
+  const cell = findPair(before);
+  const idle = await screen(page);
+  await touchCell(page, idle, cell);
+  const selected = await screen(page);
+  assert.notDeepEqual(selected.pixels, idle.pixels, 'the selection shows');
+  assert.deepEqual((await storedBoard(page)).cells, before.cells, 'selecting changes no bubble');
+
+  await touchCell(page, selected, cell);
+  const popped = await screen(page);
+  const after = await storedBoard(page);
+  assert.notDeepEqual(after.cells, before.cells, 'the pop is stored');
+  assertAgree(popped, after);
+
+  await page.reload({ waitUntil: 'load' });
+  await waitForBoard(page);
+  const reloaded = await screen(page);
+  assertAgree(reloaded, after);
+  assert.deepEqual((await storedBoard(page)).cells, after.cells, 'the reload kept the pop');
+  assert.deepEqual(page.errors, []);
+});
+
+test('keys play: an arrow shows the cursor on the group, Space pops it, Ctrl+Z undoes', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  const before = await storedBoard(page);
+  await touchCell(page, await screen(page), findPair(before));
+  const selected = await screen(page);
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowRight');
+  await settle(page);
+  assert.notDeepEqual((await screen(page)).pixels, selected.pixels, 'the cursor shows');
+  await page.keyboard.press('Space');
+  await settle(page);
+  const after = await storedBoard(page);
+  assert.notDeepEqual(after.cells, before.cells, 'Space popped the group');
+  assertAgree(await screen(page), after);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyZ');
+  await page.keyboard.up('Control');
+  await settle(page);
+  assert.deepEqual((await storedBoard(page)).cells, before.cells, 'Ctrl+Z undid the pop');
+  assertAgree(await screen(page), before);
+  assert.deepEqual(page.errors, []);
+});
+
+test('a key held while the page loses the keyboard is let go', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  const before = await storedBoard(page);
+  const cell = findPair(before);
+  await touchCell(page, await screen(page), cell);
+  await touchCell(page, await screen(page), cell);
+  const popped = await storedBoard(page);
+  await page.keyboard.down('Control');
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));  // its going up is lost elsewhere
+  await page.keyboard.press('KeyZ');
+  await settle(page);
+  assert.deepEqual((await storedBoard(page)).cells, popped.cells, 'Z alone undoes nothing');
+});
+
+test('F1 opens the help of the interface language in a new tab', async ({ browser, origin }) => {
+  for (const [lang, file] of [['en', 'globbolino.en.htm'], ['zh-CN', 'globbolino.htm']]) {
+    const page = await openGame(browser, origin, undefined, lang);
+    const opened = browser.waitForTarget(target => target.url().split('#')[0] === `${origin}/${file}`, { timeout: 5000 });
+    await page.keyboard.press('F1');
+    const help = await (await opened).page();
+    await help.waitForFunction(() => document.readyState === 'complete');
+    assert.ok((await help.title()).length > 0, `the ${lang} help file loaded`);
+    await help.close();
+    await page.close();
+  }
+});
+
+test('a second tab says the game is open elsewhere, writes nothing, and plays once the first closes', async ({ browser, origin }) => {
+  const first = await openGame(browser, origin);
+  const cell = findPair(await storedBoard(first));
+  await touchCell(first, await screen(first), cell);
+  await touchCell(first, await screen(first), cell);
+  const popped = await storedStateFile(first);
+
+  const second = await browser.newPage();
+  await second.goto(`${origin}/?lang=en`, { waitUntil: 'load' });
+  await second.waitForFunction(() => document.body.classList.contains('elsewhere'), { timeout: 10000 });
+  assert.match(await second.$eval('#elsewhere', note => note.textContent), /open in another tab/);
+  await new Promise(resolve => setTimeout(resolve, 1000));
+  assert.equal(await second.evaluate(() => document.body.classList.contains('playing')), false, 'the second tab does not play');
+  assert.deepEqual(await storedStateFile(second), popped, 'the second tab wrote nothing');
+
+  await first.close();
+  await waitForBoard(second);
+  assert.equal(await second.evaluate(() => document.body.classList.contains('elsewhere')), false);
+  assertAgree(await screen(second), boardOf(popped));
+});
+
+test('Ctrl+Q closes the game, and a tap on the page starts it again where it was', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  const board = await storedBoard(page);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyQ');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => document.body.classList.contains('closed'), { timeout: 5000 });
+  assert.match(await page.$eval('#closed', note => note.textContent), /closed/);
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.mouse.click(20, 20)]);
+  await waitForBoard(page);
+  assertAgree(await screen(page), board);
+  assert.deepEqual(page.errors, []);
+});
+
+// The length in seconds of one of the game's sounds, from its WAVE header.
+function soundLength(name) {
+  const wave = fs.readFileSync(path.join(__dirname, '..', '..', 'resources', 'sounds', name));
+  const byteRate = wave.readUInt32LE(28);
+  for (let at = 12; at + 8 <= wave.length;) {
+    const size = wave.readUInt32LE(at + 4);
+    if (wave.toString('latin1', at, at + 4) === 'data') return size / byteRate;
+    at += 8 + size + (size & 1);
+  }
+  throw new Error(`${name} has no data`);
+}
+
+test('a pop plays its sound through Web Audio, unlocked by the first touch', async ({ browser, origin }) => {
+  const game = await openGame(browser, origin, undefined, 'en', page => page.evaluateOnNewDocument(() => {
+    window.soundsStarted = [];
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...args) {
+      window.soundsStarted.push({ length: this.buffer.duration, state: this.context.state });
+      return start.apply(this, args);
+    };
+  }));
+  const before = await storedBoard(game);
+  const cell = findPair(before);
+  await touchCell(game, await screen(game), cell);
+  await touchCell(game, await screen(game), cell);
+  const after = await storedBoard(game);
+  const count = board => board.cells.flat().filter(c => c.present).length;
+  const popped = count(before) - count(after);
+  const started = await game.evaluate(() => window.soundsStarted);
+  assert.equal(started.length, 1, 'one sound');
+  const expected = soundLength(popped >= 10 ? 'woopop.wav' : 'pop.wav');
+  assert.ok(Math.abs(started[0].length - expected) < 0.002, `the pop's sound: ${started[0].length} s, not ${expected} s`);
+  assert.equal(started[0].state, 'running', 'the audio was unlocked');
+});
+
+// ----- running them -----
+
+(async () => {
+  const server = await serve();
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  let failed = 0;
+  const only = process.argv[3];
+  for (const { name, body } of tests.filter(t => !only || t.name.includes(only))) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'globbolino-web-'));
+    const args = ['--disable-gpu', '--no-first-run', '--no-default-browser-check', `--user-data-dir=${profile}`];
+    // Chromium's sandbox refuses to start as root.
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    const browser = await puppeteer.launch({ executablePath: chromium, headless: 'new', args });
+    const started = Date.now();
+    try {
+      await body({ browser, origin });
+      console.log(`ok   ${name} (${Date.now() - started} ms)`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAIL ${name}\n${error.stack}`);
+    } finally {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  }
+  server.close();
+  const ran = tests.filter(t => !only || t.name.includes(only)).length;
+  console.log(failed ? `${failed} of ${ran} failed` : `all ${ran} passed`);
+  process.exit(failed ? 1 : 0);
+})();
