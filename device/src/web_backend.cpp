@@ -82,7 +82,10 @@ public:
         if (shown && now - lastPresent >= kFrameInterval) Present();
     }
 
-    void PlayWave(const uint8_t* data, size_t size, const std::string&) override { web_play(data, size); }
+    // The page copies the bytes before this returns, so nothing needs keeping.
+    void PlayWave(const uint8_t* data, size_t size, const std::string&, std::shared_ptr<const void>) override {
+        web_play(data, size);
+    }
     void StopSound() override { web_stop_sound(); }
 
     // The help viewer opens the site's help file at its topic ("file:globbolino.htm#options") in
