@@ -57,11 +57,7 @@ press() {
 "$program" 2>"$work/program.err" &
 window=$(find_window)
 [ -n "$window" ] || fail "no window named Globbolino appeared"
-for _ in $(seq 50); do
-    [ "$(file_size "$state")" = "$state_size" ] && break
-    sleep 0.1
-done
-[ "$(file_size "$state")" = "$state_size" ] || fail "no game was saved"
+wait_for_save
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 dealt=$(board)
 

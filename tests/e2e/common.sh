@@ -8,6 +8,8 @@
 #                                  $home (the state file $state) and the program set for a
 #                                  test: zoom $scale (2), no pacing, no sound
 #   score, file_size FILE          the saved score; a file's size (0 when it is missing)
+#   wait_for_save                  waits (5 s at most) for the program's first save, a state
+#                                  file of its whole size; fails saying what is there instead
 #   find_window                    prints the program's window once it shows (10 s at most)
 #   fail MESSAGE                   prints the message (after $context when set) and the
 #                                  test's logs, $work/*.err, keeps $work and ends the test
@@ -95,6 +97,14 @@ cells() {
                 print c, r, (w[i + 3] ? w[i] : -1), w[i + 1], w[i + 2]
             }
         }'
+}
+
+wait_for_save() {
+    for _ in $(seq 50); do
+        [ "$(file_size "$state")" = "$state_size" ] && return 0
+        sleep 0.1
+    done
+    fail "no game was saved: the state file is $(file_size "$state") bytes, not $state_size"
 }
 
 find_window() {

@@ -115,11 +115,7 @@ run_case() {
     pid=$!
     window=$(find_window)
     [ -n "$window" ] || fail "no window named Globbolino appeared"
-    for _ in $(seq 50); do
-        [ "$(file_size "$state")" = "$state_size" ] && break
-        sleep 0.1
-    done
-    [ "$(file_size "$state")" = "$state_size" ] || fail "the state file is $(file_size "$state") bytes"
+    wait_for_save
     sleep 0.3  # the first screen is up and the program waits
     enter_state "$state_name"
     kill -0 "$pid" 2>/dev/null || fail "the program ended before it was closed"

@@ -44,11 +44,7 @@ pid=$!
 window=$(find_window)
 [ -n "$window" ] || fail "no window named Globbolino appeared"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-for _ in $(seq 50); do
-    [ "$(file_size "$state")" = "$state_size" ] && break
-    sleep 0.1
-done
-[ "$(file_size "$state")" = "$state_size" ] || fail "the state file is $(file_size "$state") bytes, not $state_size"
+wait_for_save
 
 # ----- the options, changed and saved by keys -----
 before=$(word_at "$confirm_offset")

@@ -25,11 +25,7 @@ wait_for_score() {  # $1: "0" or "not 0"; three seconds at most
 # A first run deals a game and saves it.
 "$program" 2>"$work/first.err" &
 pid=$!
-for _ in $(seq 50); do
-    [ "$(file_size "$state")" = "$state_size" ] && break
-    sleep 0.1
-done
-[ "$(file_size "$state")" = "$state_size" ] || fail "no game was saved"
+wait_for_save
 kill -TERM "$pid"
 wait "$pid"
 

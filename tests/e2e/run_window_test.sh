@@ -83,11 +83,7 @@ first=$pid
 window=$(find_window)
 [ -n "$window" ] || fail "no window named Globbolino appeared"
 echo "window $window"
-for _ in $(seq 50); do
-    [ "$(file_size "$state")" = "$state_size" ] && break
-    sleep 0.1
-done
-[ "$(file_size "$state")" = "$state_size" ] || fail "the state file is $(file_size "$state") bytes, not $state_size"
+wait_for_save
 read -r width height < <(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p; s/^HEIGHT=//p' | paste -sd' ')
 [ "$width" = $((240 * scale)) ] && [ "$height" = $((320 * scale)) ] ||
     fail "the window is ${width}x$height, not the screen zoomed by $scale"
