@@ -205,7 +205,8 @@ bool ClaimDevice() {
     const std::string path = LockPath().string();
     const int flags = O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     int lock = open(path.c_str(), O_RDWR | flags, S_IRUSR | S_IWUSR);
-    if (lock < 0 && errno == EACCES) lock = open(path.c_str(), O_RDONLY | flags);  // a lock needs no writing
+    // A lock needs no writing.
+    if (lock < 0 && errno == EACCES) lock = open(path.c_str(), O_RDONLY | flags, S_IRUSR | S_IWUSR);
     if (lock < 0) {
         // A tree we cannot lock at all is no one else's either.
         if (errno != ENOENT) Say("the lock " + path + " cannot be opened (" + Reason(errno) + "); playing without it");
