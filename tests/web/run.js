@@ -436,6 +436,77 @@ test('a pop plays its sound through Web Audio, unlocked by the first touch', asy
   assert.equal(started[0].state, 'running', 'the audio was unlocked');
 });
 
+// Waits until the site's service worker has its copy of the site and answers the page.
+async function controlled(page) {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+}
+
+test('the site installs: the manifest and its icons, and nothing for the installability check', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  await controlled(page);
+  const client = await page.target().createCDPSession();
+  const manifest = await client.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, [], 'the manifest parses');
+  const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, [], 'chromium would install the site');
+  const app = JSON.parse(manifest.data);
+  assert.equal(app.display, 'standalone');
+  assert.equal(app.orientation, 'portrait');
+  assert.equal(app.theme_color, '#303030');
+  // Each icon is a picture of the size it says; the maskable one is opaque to its edges, where a
+  // phone may lay it on any colour, and shows only the grey outside the circle every cut keeps.
+  const icons = await page.evaluate(icons => Promise.all(icons.map(icon => new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onerror = () => reject(new Error(`no picture at ${icon.src}`));
+    image.onload = () => {
+      const canvas = Object.assign(document.createElement('canvas'), { width: image.width, height: image.height });
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const data = context.getImageData(0, 0, image.width, image.height).data;
+      let clear = 0, outsideNotGrey = 0;
+      for (let y = 0; y < image.height; ++y)
+        for (let x = 0; x < image.width; ++x) {
+          const i = (y * image.width + x) * 4;
+          if (data[i + 3] < 255) ++clear;
+          const dx = (x + 0.5) / image.width - 0.5, dy = (y + 0.5) / image.height - 0.5;
+          if (dx * dx + dy * dy > 0.4 * 0.4 && (data[i] !== 48 || data[i + 1] !== 48 || data[i + 2] !== 48)) ++outsideNotGrey;
+        }
+      resolve({ sizes: icon.sizes, purpose: icon.purpose, size: `${image.width}x${image.height}`, clear, outsideNotGrey });
+    };
+    image.src = icon.src;
+  }))), app.icons);
+  for (const icon of icons) assert.equal(icon.size, icon.sizes, `the ${icon.purpose} icon of ${icon.sizes}`);
+  assert.deepEqual(icons.map(icon => `${icon.purpose} ${icon.sizes}`).sort(), ['any 192x192', 'any 512x512', 'maskable 512x512']);
+  const maskable = icons.find(icon => icon.purpose === 'maskable');
+  assert.equal(maskable.clear, 0, 'the maskable icon is opaque');
+  assert.equal(maskable.outsideNotGrey, 0, 'the drawing keeps inside the safe circle');
+});
+
+test('a second visit starts from the service worker without a network', async ({ browser }) => {
+  const server = await serve();
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const page = await openGame(browser, origin);
+  const cell = findPair(await storedBoard(page));
+  await touchCell(page, await screen(page), cell);
+  await touchCell(page, await screen(page), cell);
+  const popped = await storedBoard(page);
+  await controlled(page);
+  // The network goes: the server stops and drops the connections it kept open.
+  await new Promise(resolve => { server.close(resolve); server.closeAllConnections(); });
+  const response = await page.reload({ waitUntil: 'load' });
+  assert.ok(response.fromServiceWorker(), 'the page came from the service worker');
+  await waitForBoard(page);
+  assertAgree(await screen(page), popped);
+  assert.deepEqual((await storedBoard(page)).cells, popped.cells, 'the game is where it was');
+  // The help is part of the site too.
+  const opened = browser.waitForTarget(target => target.url().split('#')[0] === `${origin}/globbolino.en.htm`, { timeout: 5000 });
+  await page.keyboard.press('F1');
+  const help = await (await opened).page();
+  await help.waitForFunction(() => document.readyState === 'complete');
+  assert.ok((await help.title()).length > 0, 'the help opens offline');
+  assert.deepEqual(page.errors, []);
+});
+
 // ----- running them -----
 
 (async () => {
