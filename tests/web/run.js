@@ -258,9 +258,14 @@ test('the board shows at the largest whole zoom, crisp and centred on the grey',
                           { width: 500, height: 400, deviceScaleFactor: 1 }, { width: 700, height: 650, deviceScaleFactor: 1.25 }]) {
     const page = await openGame(browser, origin, viewport);
     const shot = await screen(page);
-    const zoom = Math.max(1, Math.floor(Math.min(viewport.width * viewport.deviceScaleFactor / kDevice.width,
-                                                 viewport.height * viewport.deviceScaleFactor / kDevice.height)));
+    // The page keeps a strip below the canvas for its small menu.
+    const zoom = Math.max(1, Math.floor(Math.min(shot.box.width * viewport.deviceScaleFactor / kDevice.width,
+                                                 shot.box.height * viewport.deviceScaleFactor / kDevice.height)));
     const at = JSON.stringify(viewport);
+    assert.ok(shot.box.height >= viewport.height - 32, `the canvas takes the page but the menu's strip at ${at}`);
+    const menu = await page.$eval('#menu', menu => { const box = menu.getBoundingClientRect(); return { top: box.top, bottom: box.bottom }; });
+    assert.ok(menu.top >= shot.box.top + (shot.top + kDevice.height * zoom) / viewport.deviceScaleFactor - 0.5 &&
+              menu.bottom <= viewport.height + 0.5, `the menu is below the screen at ${at}`);
     assert.equal(shot.zoom, zoom, `the zoom at ${at}`);
     assert.equal(shot.blurred, 0, 'every zoomed pixel is one colour');
     assert.equal(await pixelsShownOtherwise(page), 0, `the screen shows the canvas pixel for pixel at ${at}`);
@@ -505,6 +510,121 @@ test('a second visit starts from the service worker without a network', async ({
   await help.waitForFunction(() => document.readyState === 'complete');
   assert.ok((await help.title()).length > 0, 'the help opens offline');
   assert.deepEqual(page.errors, []);
+});
+
+// ----- the player's files -----
+
+const kOptions = 22 * 22 * 20 + 2292 + 124;  // where the options start in the state file
+const kSoundOn = kOptions;
+const kBubbleSetIndex = kOptions + 32;
+
+// Lets the page's downloads land in a folder of their own; gives back a wait for the next one.
+async function downloadsOf(page) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'globbolino-downloads-'));
+  const client = await page.target().createCDPSession();
+  await client.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  return async name => {
+    const file = path.join(folder, name);
+    for (const end = Date.now() + 10000; Date.now() < end; await new Promise(resolve => setTimeout(resolve, 100)))
+      if (fs.existsSync(file)) return fs.readFileSync(file);
+    throw new Error(`no ${name} was downloaded`);
+  };
+}
+
+// Gives a file to one of the page's file inputs, as the player picks it; a file loaded as a copy
+// of the state file starts the game again.
+async function pick(page, input, name, bytes) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'globbolino-pick-'));
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, bytes);
+  await (await page.$(input)).uploadFile(file);
+}
+
+async function loadCopy(page, name, bytes) {
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), pick(page, '#load-copy', name, bytes)]);
+  await waitForBoard(page);
+}
+
+async function popOnce(page) {
+  const cell = findPair(await storedBoard(page));
+  await touchCell(page, await screen(page), cell);
+  await touchCell(page, await screen(page), cell);
+  return storedStateFile(page);
+}
+
+test('a copy of the state file downloads, and loading it brings its game back', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  const download = await downloadsOf(page);
+  const first = await popOnce(page);
+  await page.click('#save-copy');
+  assert.deepEqual(await download('Globbolino.dat'), first, 'the copy is the stored file');
+  const second = await popOnce(page);
+  assert.notDeepEqual(boardOf(second).cells, boardOf(first).cells);
+
+  await loadCopy(page, 'Globbolino.dat', first);
+  const board = await storedBoard(page);
+  assert.deepEqual(board.cells, boardOf(first).cells, 'the game of the copy is back');
+  assertAgree(await screen(page), board);
+  assert.deepEqual(page.errors, []);
+});
+
+// Puts a state file into the page's storage in the place of the stored one, with no game open.
+async function storeStateFile(context, origin, bytes) {
+  const page = await context.newPage();
+  await page.goto(`${origin}/globbolino.en.htm`);
+  await page.evaluate(bytes => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/globbolino');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const transaction = open.result.transaction('FILE_DATA', 'readwrite');
+      const files = transaction.objectStore('FILE_DATA');
+      const key = '/globbolino/Windows/Globbolino.dat';
+      files.get(key).onsuccess = event => {
+        const entry = event.target.result;
+        entry.contents = new Uint8Array(bytes);
+        entry.timestamp = new Date();
+        files.put(entry, key);
+      };
+      transaction.oncomplete = resolve;
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }), Array.from(bytes));
+  await page.close();
+}
+
+test('a damaged state file is met as on the desktop: its game is dropped, what is sound kept', async ({ browser, origin }) => {
+  // The sound turned off in each file shows that it was read, and not thrown away whole.
+  const foreignColour = state => { state.writeInt32LE(0, kSoundOn); state.writeInt32LE(7, 0); return state; };
+  const cases = [
+    { name: 'a bubble of a colour the game lacks, loaded as a copy', how: 'load', damage: foreignColour, soundKept: true },
+    { name: 'a file cut short in its board, loaded as a copy', how: 'load', damage: state => state.subarray(0, 5000) },
+    { name: 'a bubble of a colour the game lacks, in the browser\'s storage', how: 'stored', damage: foreignColour,
+      soundKept: true },
+  ];
+  for (const { name, how, damage, soundKept } of cases) {
+    const context = await browser.createIncognitoBrowserContext();
+    let page = await openGame(context, origin);
+    const played = await popOnce(page);
+    const damaged = damage(Buffer.from(played));
+    if (how === 'load') {
+      await loadCopy(page, 'Globbolino.dat', damaged);
+    } else {
+      await page.close();
+      await storeStateFile(context, origin, damaged);
+      page = await openGame(context, origin);
+    }
+    const state = await storedStateFile(page);
+    assert.equal(state.length, kStateFileSize, `${name}: the game saves a whole file`);
+    const board = boardOf(state);
+    assert.ok(board.columns > 1 && board.cells.flat().every(cell => cell.color >= -1 && cell.color <= 4),
+              `${name}: a game of the game's colours is dealt`);
+    const colours = state => boardOf(state).cells.map(column => column.map(cell => cell.color));
+    assert.notDeepEqual(colours(state), colours(played), `${name}: the damaged game is dropped, a new one dealt`);
+    assertAgree(await screen(page), board);
+    if (soundKept) assert.equal(state.readInt32LE(kSoundOn), 0, `${name}: the options are kept`);
+    assert.deepEqual(page.errors, [], name);
+    await context.close();
+  }
 });
 
 // ----- running them -----
