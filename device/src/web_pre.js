@@ -260,13 +260,15 @@ Module.web = (function () {
     });
   }
 
-  // ----- the player's files: a copy of the state file -----
+  // ----- the player's files: a copy of the state file, and bubble sets -----
   //
-  // A copy goes through the device tree, where the game finds it as on the desktop: a copy of
-  // the state file loaded takes the state file's place and the game starts again, so that the
-  // game's own loader reads it at start-up and meets a damaged one as it meets any.
+  // They go through the device tree, where the game finds them as on the desktop: a copy of the
+  // state file loaded takes the state file's place and the game starts again, so that the
+  // game's own loader reads it at start-up and meets a damaged one as it meets any; a bitmap
+  // goes into "My Documents", where Options lists the player's sets when it opens.
 
   var statePath = root + '/Windows/Globbolino.dat';
+  var documents = root + '/My Documents';
   var kStateFileSize = 13312;
   var leaving = false;     // a loaded copy is being stored before the game starts again
 
@@ -298,16 +300,48 @@ Module.web = (function () {
     }, function () { leaving = false; note('unread', file.name); });
   }
 
-  // A state file dropped onto the page is a copy to load.
+  // A name the device can hold: no folder in it, none of the characters its file system
+  // refuses, and a bitmap's extension. A name already there in another case is that file.
+  function documentName(name) {
+    if (!/\.bmp$/i.test(name) || /[\\/:*?"<>|\x00-\x1f]/.test(name) || name.length > 200) return null;
+    var names = [];
+    try { names = FS.readdir(documents); } catch (e) {}
+    var lower = name.toLowerCase();
+    for (var i = 0; i < names.length; ++i) if (names[i].toLowerCase() === lower) return names[i];
+    return name;
+  }
+
+  function addBubbleSets(files) {
+    if (!ready()) return;
+    var added = [];
+    Promise.all(Array.prototype.map.call(files, function (file) {
+      var name = documentName(file.name);
+      if (!name) { note('notBitmap', file.name); return null; }
+      return file.arrayBuffer().then(function (buffer) {
+        try { FS.mkdir(documents); } catch (e) {}
+        FS.writeFile(documents + '/' + name, new Uint8Array(buffer));
+        added.push(name);
+      }, function () { note('unread', file.name); });
+    })).then(function () {
+      if (!added.length) return;
+      persist();
+      note('added', added.join(', '));
+    });
+  }
+
+  // Files dropped onto the page: bitmaps are bubble sets, a state file is a copy to load.
   function dropped(files) {
     var state = Array.prototype.filter.call(files, function (file) { return /\.dat$/i.test(file.name); });
-    if (state.length) loadCopy(state[0]);
+    if (state.length) { loadCopy(state[0]); return; }
+    addBubbleSets(files);
   }
 
   var words = {
-    en: { save: 'Save a copy', load: 'Load a copy', unread: '%s could not be read.',
+    en: { save: 'Save a copy', load: 'Load a copy', sets: 'Add bubble sets',
+          added: 'Added %s: choose it in Options.', notBitmap: '%s is not a .bmp file.', unread: '%s could not be read.',
           nothing: 'There is no saved game yet.' },
-    zh: { save: '保存副本', load: '载入副本', unread: '无法读取 %s。',
+    zh: { save: '保存副本', load: '载入副本', sets: '添加泡泡图',
+          added: '已添加 %s：可在“选项”中选用。', notBitmap: '%s 不是 .bmp 文件。', unread: '无法读取 %s。',
           nothing: '还没有保存的游戏。' }
   };
   function said(key) { return words[language() === 'zh-CN' ? 'zh' : 'en'][key]; }
@@ -325,13 +359,15 @@ Module.web = (function () {
   function offerFiles() {
     var menu = document.getElementById('menu');
     if (!menu) return;
-    ['save', 'load'].forEach(function (key) {
+    ['save', 'load', 'sets'].forEach(function (key) {
       var item = menu.querySelector('[data-word="' + key + '"]');
       if (item) item.firstChild.textContent = said(key);
     });
     document.getElementById('save-copy').addEventListener('click', saveCopy);
     var load = document.getElementById('load-copy');
     load.addEventListener('change', function () { loadCopy(load.files[0]); load.value = ''; });
+    var sets = document.getElementById('add-sets');
+    sets.addEventListener('change', function () { addBubbleSets(sets.files); sets.value = ''; });
     window.addEventListener('dragover', function (event) { event.preventDefault(); });
     window.addEventListener('drop', function (event) {
       event.preventDefault();

@@ -627,6 +627,67 @@ test('a damaged state file is met as on the desktop: its game is dropped, what i
   }
 });
 
+// A player's bubble set of 100 x 74: each picture of colour c is one flat colour of its own.
+const kSetColours = [0xFF8000, 0x00A0A0, 0x8000FF, 0x5A5A5A, 0xC82878];
+function bubbleSet() {
+  const width = 100, height = 74, rowBytes = (width * 3 + 3) & ~3;
+  const pixels = Buffer.alloc(rowBytes * height);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const top = height - 1 - y;  // the rows go bottom up
+      const c = top < 60 ? Math.floor(x / 20) : Math.floor(x / 14);
+      const colour = c < 5 ? kSetColours[c] : 0xFFFFFF;
+      pixels.writeUIntLE(colour, y * rowBytes + x * 3, 3);  // blue, green, red
+    }
+  const header = Buffer.alloc(54);
+  header.write('BM', 0, 'latin1');
+  header.writeUInt32LE(54 + pixels.length, 2);
+  header.writeUInt32LE(54, 10);
+  header.writeUInt32LE(40, 14);
+  header.writeInt32LE(width, 18);
+  header.writeInt32LE(height, 22);
+  header.writeUInt16LE(1, 26);
+  header.writeUInt16LE(24, 28);
+  header.writeUInt32LE(pixels.length, 34);
+  return Buffer.concat([header, pixels]);
+}
+
+async function tapScreen(page, x, y) {
+  const at = pagePoint(await screen(page), x, y);
+  await page.touchscreen.tap(at.x, at.y);
+  await settle(page, 400);
+}
+
+// The player's set comes in by the file picker or by a drop onto the page, and is then the
+// third entry of Options' bubble sets; chosen, it draws the board.
+test('a bubble set given by the file picker or a drop shows in Options and can be chosen', async ({ browser, origin }) => {
+  const ways = [
+    ['the file picker', page => pick(page, '#add-sets', 'tiles.bmp', bubbleSet())],
+    ['a drop onto the page', page => page.evaluate(bytes => {
+      const files = new DataTransfer();
+      files.items.add(new File([new Uint8Array(bytes)], 'tiles.bmp', { type: 'image/bmp' }));
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, Array.from(bubbleSet()))],
+  ];
+  for (const [way, give] of ways) {
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await openGame(context, origin, { width: 480, height: 700, hasTouch: true });
+    await give(page);
+    await page.waitForFunction(() => /tiles\.bmp/.test(document.getElementById('note').textContent), { timeout: 5000 });
+    // Game, then Options (its second item), the list of bubble sets, its third entry, and ok.
+    for (const [x, y] of [[20, 307], [40, 283], [136, 227], [136, 281], [223, 13]]) await tapScreen(page, x, y);
+    const state = await storedStateFile(page);
+    assert.equal(state.readInt32LE(kBubbleSetIndex), 2, `by ${way}: the player's set is chosen`);
+    const board = boardOf(state);
+    const shot = await screen(page);
+    assert.equal(centreOf(shot, board.cells[0][0]), kSetColours[board.cells[0][0].color],
+                 `by ${way}: the board is drawn from the player's set`);
+    assertAgree(shot, board);
+    assert.deepEqual(page.errors, [], way);
+    await context.close();
+  }
+});
+
 // ----- running them -----
 
 (async () => {
