@@ -9,7 +9,9 @@ const CACHE = 'globbolino-' + VERSION;
 
 self.addEventListener('install', event => {
   event.waitUntil(caches.open(CACHE)
-    .then(cache => cache.addAll(FILES.map(file => new Request(file, { cache: 'reload' }))))
+    // Asked again of the server rather than taken blindly from the browser's cache, where the
+    // page's first visit has just put the largest files: an unchanged one costs a short answer.
+    .then(cache => cache.addAll(FILES.map(file => new Request(file, { cache: 'no-cache' }))))
     .then(() => self.skipWaiting()));
 });
 
