@@ -384,6 +384,8 @@ test('a second tab says the game is open elsewhere, writes nothing, and plays on
   assert.match(await second.$eval('#elsewhere', note => note.textContent), /open in another tab/);
   await new Promise(resolve => setTimeout(resolve, 1000));
   assert.equal(await second.evaluate(() => document.body.classList.contains('playing')), false, 'the second tab does not play');
+  assert.equal(await second.$eval('#menu', menu => getComputedStyle(menu).visibility), 'hidden',
+               'the second tab offers no copy to load');
   assert.deepEqual(await storedStateFile(second), popped, 'the second tab wrote nothing');
 
   await first.close();
@@ -597,7 +599,7 @@ test('a damaged state file is met as on the desktop: its game is dropped, what i
   const foreignColour = state => { state.writeInt32LE(0, kSoundOn); state.writeInt32LE(7, 0); return state; };
   const cases = [
     { name: 'a bubble of a colour the game lacks, loaded as a copy', how: 'load', damage: foreignColour, soundKept: true },
-    { name: 'a file cut short in its board, loaded as a copy', how: 'load', damage: state => state.subarray(0, 5000) },
+    { name: 'a file cut short in its board, dropped onto the page', how: 'drop', damage: state => state.subarray(0, 5000) },
     { name: 'a bubble of a colour the game lacks, in the browser\'s storage', how: 'stored', damage: foreignColour,
       soundKept: true },
   ];
@@ -608,6 +610,13 @@ test('a damaged state file is met as on the desktop: its game is dropped, what i
     const damaged = damage(Buffer.from(played));
     if (how === 'load') {
       await loadCopy(page, 'Globbolino.dat', damaged);
+    } else if (how === 'drop') {
+      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.evaluate(bytes => {
+        const files = new DataTransfer();
+        files.items.add(new File([new Uint8Array(bytes)], 'Globbolino.dat'));
+        window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+      }, Array.from(damaged))]);
+      await waitForBoard(page);
     } else {
       await page.close();
       await storeStateFile(context, origin, damaged);
