@@ -3,7 +3,8 @@
 //
 //   the bytes of a first visit, compressed (gzip -9, as a host would send them);
 //   the time from navigation to a playable board: first visit (empty profile) and again from
-//     the browser's cache (the server lets it keep the files an hour);
+//     the cache (the game's from its service worker's copy; the floor's from the browser's cache,
+//     the server letting it keep the files an hour);
 //   the time from a touch to its outline on the screen (the next frame after the game drew it).
 //
 //   node bench/web.js SITE [rounds]     (SITE: what `bash tools/web.sh build SITE` wrote;
@@ -43,7 +44,7 @@ canvas.addEventListener('pointerdown', () => { context.strokeRect(10, 10, 40, 40
 </script></body></html>`;
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.css': 'text/css', '.htm': 'text/html; charset=utf-8', '.png': 'image/png' };
+  '.css': 'text/css', '.htm': 'text/html; charset=utf-8', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
 function serve() {
   const server = http.createServer((request, response) => {
@@ -129,16 +130,22 @@ function median(values) {
 }
 
 (async () => {
-  const files = ['index.html', 'globbolino.js', 'globbolino.wasm', 'globbolino.data', 'icon-48.png'];
+  // A first visit fetches the whole site: the page what it needs to play, and the service
+  // worker every other file, for the visits without a network.
+  const played = ['index.html', 'globbolino.js', 'globbolino.wasm', 'globbolino.data', 'icon-48.png'];
+  const files = fs.readdirSync(site).filter(file => fs.statSync(path.join(site, file)).isFile()).sort()
+    .sort((a, b) => played.includes(b) - played.includes(a));
   console.log('first visit, gzip -9:');
-  let total = 0;
+  let total = 0, playing = 0;
   for (const file of files) {
     const bytes = fs.readFileSync(path.join(site, file));
     const packed = zlib.gzipSync(bytes, { level: 9 }).length;
     total += packed;
-    console.log(`  ${file.padEnd(18)} ${String(bytes.length).padStart(9)} B, ${String(packed).padStart(8)} B compressed`);
+    if (played.includes(file)) playing += packed;
+    console.log(`  ${file.padEnd(22)} ${String(bytes.length).padStart(9)} B, ${String(packed).padStart(8)} B compressed`);
   }
-  console.log(`  ${'all'.padEnd(18)} ${String(total).padStart(29)} B compressed`);
+  console.log(`  ${'to play'.padEnd(22)} ${String(playing).padStart(29)} B compressed`);
+  console.log(`  ${'all (the offline copy)'.padEnd(22)} ${String(total).padStart(29)} B compressed`);
 
   const server = await serve();
   const origin = `http://127.0.0.1:${server.address().port}`;

@@ -7,6 +7,10 @@ transparent background, as five images: 32 x 32 in 4, 2 and 8 bits and
 four greys of a 2-bit display; both ring the bubbles with a dark line.
 hicolor/SIZE/globbolino.png: the same drawing as smooth RGBA pictures for a
 desktop, at 16, 24, 32, 48, 64, 128 and 256 pixels.
+web/: the icons of the game's web site: icon-192.png and icon-512.png, the
+drawing on a transparent background, and icon-maskable-512.png, which a phone
+may cut to a circle or a rounded square: the drawing smaller, inside the
+middle circle of 80 % of its width that every cut keeps, on the site's grey.
 
 Usage: python3 tools/make_icons.py [--out DIR] [--preview DIR]
 
@@ -143,6 +147,23 @@ def desktop_icon(size):
     return render_rgba(size, icon_sample(), 8 if size <= 64 else 4 if size <= 128 else 3)
 
 
+WEB_SIZES = [192, 512]
+WEB_GREY = (48, 48, 48)  # the site's background and theme colour, #303030
+MASKABLE_SCALE = 0.7  # the drawing reaches 0.556 from the middle; the cut keeps 0.4
+
+
+def web_icon(size):
+    return render_rgba(size, icon_sample(), 3 if size <= 256 else 2)
+
+
+def maskable_icon(size):
+    whole = icon_sample()
+
+    def sample(x, y):
+        return whole((x - 0.5) / MASKABLE_SCALE + 0.5, (y - 0.5) / MASKABLE_SCALE + 0.5)
+    return over(render_rgba(size, sample, 2), WEB_GREY)
+
+
 def over(rgba_rows, colour):
     """Straight-alpha sRGBA pixels laid over a colour, for looking at."""
     out = []
@@ -163,7 +184,13 @@ def main(argv):
     for size in HICOLOR_SIZES:
         desktop[size] = desktop_icon(size)
         write(os.path.join(out, "hicolor", str(size), "globbolino.png"), png_bytes(desktop[size]))
+    web = {size: web_icon(size) for size in WEB_SIZES}
+    for size in WEB_SIZES:
+        write(os.path.join(out, "web", f"icon-{size}.png"), png_bytes(web[size]))
+    maskable = maskable_icon(512)
+    write(os.path.join(out, "web", "icon-maskable-512.png"), png_bytes(maskable))
     if preview:
+        show(preview, "web_maskable_512", maskable)
         for size, bpp, (pal, pixels, mask) in images:
             for bg_name, bg in (("bar", BAR), ("dark", DARK)):
                 rows = [[bg if m else pal[v] for v, m in zip(prow, mrow)] for prow, mrow in zip(pixels, mask)]

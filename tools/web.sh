@@ -81,6 +81,8 @@ build_site() {
   cp "$here"/tools/web/site/* "$out/"
   cp "$here"/resources/globbolino{.htm,.en.htm,.css} "$out/"
   cp "$here"/resources/icons/hicolor/48/globbolino.png "$out/icon-48.png"
+  cp "$here"/resources/icons/web/*.png "$out/"
+  /usr/bin/python3 "$here/tools/web/service_worker.py" "$out"
   echo "The site is in $out"
 }
 

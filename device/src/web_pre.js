@@ -83,6 +83,7 @@ Module.web = (function () {
   // ----- input: queued here, taken by the program when it waits -----
 
   function push(kind, a, b, c) {
+    if (leaving) return;  // the game starts again from a loaded copy; nothing may change it now
     queue.push([kind, a | 0, b | 0, c | 0]);
     if (wakeUp) {
       var wake = wakeUp;
@@ -259,6 +260,121 @@ Module.web = (function () {
     });
   }
 
+  // ----- the player's files: a copy of the state file, and bubble sets -----
+  //
+  // They go through the device tree, where the game finds them as on the desktop: a copy of the
+  // state file loaded takes the state file's place and the game starts again, so that the
+  // game's own loader reads it at start-up and meets a damaged one as it meets any; a bitmap
+  // goes into "My Documents", where Options lists the player's sets when it opens.
+
+  var statePath = root + '/Windows/Globbolino.dat';
+  var documents = root + '/My Documents';
+  var kStateFileSize = 13312;
+  var leaving = false;     // a loaded copy is being stored before the game starts again
+
+  function ready() { return stored !== null && !leaving; }
+
+  function saveCopy() {
+    if (!ready()) return;
+    var bytes;
+    try { bytes = FS.readFile(statePath); } catch (e) { note('nothing'); return; }
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = 'Globbolino.dat';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  }
+
+  // The loader reads no further than the file's records; what lies beyond them is not kept.
+  function loadCopy(file) {
+    if (!ready() || !file) return;
+    leaving = true;
+    file.slice(0, kStateFileSize).arrayBuffer().then(function (buffer) {
+      FS.writeFile(statePath, new Uint8Array(buffer));
+      FS.syncfs(false, function (error) {
+        if (error) console.warn('globbolino: the copy could not be stored', error);
+        window.location.reload();
+      });
+    }, function () { leaving = false; note('unread', file.name); });
+  }
+
+  // A name the device can hold: no folder in it, none of the characters its file system
+  // refuses, and a bitmap's extension. A name already there in another case is that file.
+  function documentName(name) {
+    if (!/\.bmp$/i.test(name) || /[\\/:*?"<>|\x00-\x1f]/.test(name) || name.length > 200) return null;
+    var names = [];
+    try { names = FS.readdir(documents); } catch (e) {}
+    var lower = name.toLowerCase();
+    for (var i = 0; i < names.length; ++i) if (names[i].toLowerCase() === lower) return names[i];
+    return name;
+  }
+
+  function addBubbleSets(files) {
+    if (!ready()) return;
+    var added = [];
+    Promise.all(Array.prototype.map.call(files, function (file) {
+      var name = documentName(file.name);
+      if (!name) { note('notBitmap', file.name); return null; }
+      return file.arrayBuffer().then(function (buffer) {
+        try { FS.mkdir(documents); } catch (e) {}
+        FS.writeFile(documents + '/' + name, new Uint8Array(buffer));
+        added.push(name);
+      }, function () { note('unread', file.name); });
+    })).then(function () {
+      if (!added.length) return;
+      persist();
+      note('added', added.join(', '));
+    });
+  }
+
+  // Files dropped onto the page: bitmaps are bubble sets, a state file is a copy to load.
+  function dropped(files) {
+    var state = Array.prototype.filter.call(files, function (file) { return /\.dat$/i.test(file.name); });
+    if (state.length) { loadCopy(state[0]); return; }
+    addBubbleSets(files);
+  }
+
+  var words = {
+    en: { save: 'Save a copy', load: 'Load a copy', sets: 'Add bubble sets',
+          added: 'Added %s: choose it in Options.', notBitmap: '%s is not a .bmp file.', unread: '%s could not be read.',
+          nothing: 'There is no saved game yet.' },
+    zh: { save: '保存副本', load: '载入副本', sets: '添加泡泡图',
+          added: '已添加 %s：可在“选项”中选用。', notBitmap: '%s 不是 .bmp 文件。', unread: '无法读取 %s。',
+          nothing: '还没有保存的游戏。' }
+  };
+  function said(key) { return words[language() === 'zh-CN' ? 'zh' : 'en'][key]; }
+
+  var noteTimer = null;
+  function note(key, name) {
+    var line = document.getElementById('note');
+    if (!line) return;
+    line.textContent = said(key).replace('%s', name || '');
+    line.parentNode.classList.add('noted');
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(function () { line.textContent = ''; line.parentNode.classList.remove('noted'); }, 5000);
+  }
+
+  function offerFiles() {
+    var menu = document.getElementById('menu');
+    if (!menu) return;
+    ['save', 'load', 'sets'].forEach(function (key) {
+      var item = menu.querySelector('[data-word="' + key + '"]');
+      if (item) item.firstChild.textContent = said(key);
+    });
+    document.getElementById('save-copy').addEventListener('click', saveCopy);
+    var load = document.getElementById('load-copy');
+    load.addEventListener('change', function () { loadCopy(load.files[0]); load.value = ''; });
+    var sets = document.getElementById('add-sets');
+    sets.addEventListener('change', function () { addBubbleSets(sets.files); sets.value = ''; });
+    window.addEventListener('dragover', function (event) { event.preventDefault(); });
+    window.addEventListener('drop', function (event) {
+      event.preventDefault();
+      if (event.dataTransfer && event.dataTransfer.files.length) dropped(event.dataTransfer.files);
+    });
+  }
+
   // ----- sounds: Web Audio, which a browser lets play after the first tap or key -----
 
   var audio = null;
@@ -308,6 +424,7 @@ Module.web = (function () {
     canvas = document.getElementById('screen');
     context = canvas.getContext('2d', { alpha: false });
     listen();
+    offerFiles();
     watchSize();
     fit();
   }

@@ -258,9 +258,14 @@ test('the board shows at the largest whole zoom, crisp and centred on the grey',
                           { width: 500, height: 400, deviceScaleFactor: 1 }, { width: 700, height: 650, deviceScaleFactor: 1.25 }]) {
     const page = await openGame(browser, origin, viewport);
     const shot = await screen(page);
-    const zoom = Math.max(1, Math.floor(Math.min(viewport.width * viewport.deviceScaleFactor / kDevice.width,
-                                                 viewport.height * viewport.deviceScaleFactor / kDevice.height)));
+    // The page keeps a strip below the canvas for its small menu.
+    const zoom = Math.max(1, Math.floor(Math.min(shot.box.width * viewport.deviceScaleFactor / kDevice.width,
+                                                 shot.box.height * viewport.deviceScaleFactor / kDevice.height)));
     const at = JSON.stringify(viewport);
+    assert.ok(shot.box.height >= viewport.height - 32, `the canvas takes the page but the menu's strip at ${at}`);
+    const menu = await page.$eval('#menu', menu => { const box = menu.getBoundingClientRect(); return { top: box.top, bottom: box.bottom }; });
+    assert.ok(menu.top >= shot.box.top + (shot.top + kDevice.height * zoom) / viewport.deviceScaleFactor - 0.5 &&
+              menu.bottom <= viewport.height + 0.5, `the menu is below the screen at ${at}`);
     assert.equal(shot.zoom, zoom, `the zoom at ${at}`);
     assert.equal(shot.blurred, 0, 'every zoomed pixel is one colour');
     assert.equal(await pixelsShownOtherwise(page), 0, `the screen shows the canvas pixel for pixel at ${at}`);
@@ -379,6 +384,8 @@ test('a second tab says the game is open elsewhere, writes nothing, and plays on
   assert.match(await second.$eval('#elsewhere', note => note.textContent), /open in another tab/);
   await new Promise(resolve => setTimeout(resolve, 1000));
   assert.equal(await second.evaluate(() => document.body.classList.contains('playing')), false, 'the second tab does not play');
+  assert.equal(await second.$eval('#menu', menu => getComputedStyle(menu).visibility), 'hidden',
+               'the second tab offers no copy to load');
   assert.deepEqual(await storedStateFile(second), popped, 'the second tab wrote nothing');
 
   await first.close();
@@ -434,6 +441,260 @@ test('a pop plays its sound through Web Audio, unlocked by the first touch', asy
   const expected = soundLength(popped >= 10 ? 'woopop.wav' : 'pop.wav');
   assert.ok(Math.abs(started[0].length - expected) < 0.002, `the pop's sound: ${started[0].length} s, not ${expected} s`);
   assert.equal(started[0].state, 'running', 'the audio was unlocked');
+});
+
+// Waits until the site's service worker has its copy of the site and answers the page.
+async function controlled(page) {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+}
+
+test('the site installs: the manifest and its icons, and nothing for the installability check', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  await controlled(page);
+  const client = await page.target().createCDPSession();
+  const manifest = await client.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, [], 'the manifest parses');
+  const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, [], 'chromium would install the site');
+  const app = JSON.parse(manifest.data);
+  assert.equal(app.display, 'standalone');
+  assert.equal(app.orientation, 'portrait');
+  assert.equal(app.theme_color, '#303030');
+  // Each icon is a picture of the size it says; the maskable one is opaque to its edges, where a
+  // phone may lay it on any colour, and shows only the grey outside the circle every cut keeps.
+  const icons = await page.evaluate(icons => Promise.all(icons.map(icon => new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onerror = () => reject(new Error(`no picture at ${icon.src}`));
+    image.onload = () => {
+      const canvas = Object.assign(document.createElement('canvas'), { width: image.width, height: image.height });
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const data = context.getImageData(0, 0, image.width, image.height).data;
+      let clear = 0, outsideNotGrey = 0;
+      for (let y = 0; y < image.height; ++y)
+        for (let x = 0; x < image.width; ++x) {
+          const i = (y * image.width + x) * 4;
+          if (data[i + 3] < 255) ++clear;
+          const dx = (x + 0.5) / image.width - 0.5, dy = (y + 0.5) / image.height - 0.5;
+          if (dx * dx + dy * dy > 0.4 * 0.4 && (data[i] !== 48 || data[i + 1] !== 48 || data[i + 2] !== 48)) ++outsideNotGrey;
+        }
+      resolve({ sizes: icon.sizes, purpose: icon.purpose, size: `${image.width}x${image.height}`, clear, outsideNotGrey });
+    };
+    image.src = icon.src;
+  }))), app.icons);
+  for (const icon of icons) assert.equal(icon.size, icon.sizes, `the ${icon.purpose} icon of ${icon.sizes}`);
+  assert.deepEqual(icons.map(icon => `${icon.purpose} ${icon.sizes}`).sort(), ['any 192x192', 'any 512x512', 'maskable 512x512']);
+  const maskable = icons.find(icon => icon.purpose === 'maskable');
+  assert.equal(maskable.clear, 0, 'the maskable icon is opaque');
+  assert.equal(maskable.outsideNotGrey, 0, 'the drawing keeps inside the safe circle');
+});
+
+test('a second visit starts from the service worker without a network', async ({ browser }) => {
+  const server = await serve();
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const page = await openGame(browser, origin);
+  const cell = findPair(await storedBoard(page));
+  await touchCell(page, await screen(page), cell);
+  await touchCell(page, await screen(page), cell);
+  const popped = await storedBoard(page);
+  await controlled(page);
+  // The network goes: the server stops and drops the connections it kept open.
+  await new Promise(resolve => { server.close(resolve); server.closeAllConnections(); });
+  const response = await page.reload({ waitUntil: 'load' });
+  assert.ok(response.fromServiceWorker(), 'the page came from the service worker');
+  await waitForBoard(page);
+  assertAgree(await screen(page), popped);
+  assert.deepEqual((await storedBoard(page)).cells, popped.cells, 'the game is where it was');
+  // The help is part of the site too.
+  const opened = browser.waitForTarget(target => target.url().split('#')[0] === `${origin}/globbolino.en.htm`, { timeout: 5000 });
+  await page.keyboard.press('F1');
+  const help = await (await opened).page();
+  await help.waitForFunction(() => document.readyState === 'complete');
+  assert.ok((await help.title()).length > 0, 'the help opens offline');
+  assert.deepEqual(page.errors, []);
+});
+
+// ----- the player's files -----
+
+const kOptions = 22 * 22 * 20 + 2292 + 124;  // where the options start in the state file
+const kSoundOn = kOptions;
+const kBubbleSetIndex = kOptions + 32;
+
+// Lets the page's downloads land in a folder of their own; gives back a wait for the next one.
+async function downloadsOf(page) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'globbolino-downloads-'));
+  const client = await page.target().createCDPSession();
+  await client.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  return async name => {
+    const file = path.join(folder, name);
+    for (const end = Date.now() + 10000; Date.now() < end; await new Promise(resolve => setTimeout(resolve, 100)))
+      if (fs.existsSync(file)) return fs.readFileSync(file);
+    throw new Error(`no ${name} was downloaded`);
+  };
+}
+
+// Gives a file to one of the page's file inputs, as the player picks it; a file loaded as a copy
+// of the state file starts the game again.
+async function pick(page, input, name, bytes) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'globbolino-pick-'));
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, bytes);
+  await (await page.$(input)).uploadFile(file);
+}
+
+async function loadCopy(page, name, bytes) {
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), pick(page, '#load-copy', name, bytes)]);
+  await waitForBoard(page);
+}
+
+async function popOnce(page) {
+  const cell = findPair(await storedBoard(page));
+  await touchCell(page, await screen(page), cell);
+  await touchCell(page, await screen(page), cell);
+  return storedStateFile(page);
+}
+
+test('a copy of the state file downloads, and loading it brings its game back', async ({ browser, origin }) => {
+  const page = await openGame(browser, origin);
+  const download = await downloadsOf(page);
+  const first = await popOnce(page);
+  await page.click('#save-copy');
+  assert.deepEqual(await download('Globbolino.dat'), first, 'the copy is the stored file');
+  const second = await popOnce(page);
+  assert.notDeepEqual(boardOf(second).cells, boardOf(first).cells);
+
+  await loadCopy(page, 'Globbolino.dat', first);
+  const board = await storedBoard(page);
+  assert.deepEqual(board.cells, boardOf(first).cells, 'the game of the copy is back');
+  assertAgree(await screen(page), board);
+  assert.deepEqual(page.errors, []);
+});
+
+// Puts a state file into the page's storage in the place of the stored one, with no game open.
+async function storeStateFile(context, origin, bytes) {
+  const page = await context.newPage();
+  await page.goto(`${origin}/globbolino.en.htm`);
+  await page.evaluate(bytes => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/globbolino');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const transaction = open.result.transaction('FILE_DATA', 'readwrite');
+      const files = transaction.objectStore('FILE_DATA');
+      const key = '/globbolino/Windows/Globbolino.dat';
+      files.get(key).onsuccess = event => {
+        const entry = event.target.result;
+        entry.contents = new Uint8Array(bytes);
+        entry.timestamp = new Date();
+        files.put(entry, key);
+      };
+      transaction.oncomplete = resolve;
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }), Array.from(bytes));
+  await page.close();
+}
+
+test('a damaged state file is met as on the desktop: its game is dropped, what is sound kept', async ({ browser, origin }) => {
+  // The sound turned off in each file shows that it was read, and not thrown away whole.
+  const foreignColour = state => { state.writeInt32LE(0, kSoundOn); state.writeInt32LE(7, 0); return state; };
+  const cases = [
+    { name: 'a bubble of a colour the game lacks, loaded as a copy', how: 'load', damage: foreignColour, soundKept: true },
+    { name: 'a file cut short in its board, dropped onto the page', how: 'drop', damage: state => state.subarray(0, 5000) },
+    { name: 'a bubble of a colour the game lacks, in the browser\'s storage', how: 'stored', damage: foreignColour,
+      soundKept: true },
+  ];
+  for (const { name, how, damage, soundKept } of cases) {
+    const context = await browser.createIncognitoBrowserContext();
+    let page = await openGame(context, origin);
+    const played = await popOnce(page);
+    const damaged = damage(Buffer.from(played));
+    if (how === 'load') {
+      await loadCopy(page, 'Globbolino.dat', damaged);
+    } else if (how === 'drop') {
+      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.evaluate(bytes => {
+        const files = new DataTransfer();
+        files.items.add(new File([new Uint8Array(bytes)], 'Globbolino.dat'));
+        window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+      }, Array.from(damaged))]);
+      await waitForBoard(page);
+    } else {
+      await page.close();
+      await storeStateFile(context, origin, damaged);
+      page = await openGame(context, origin);
+    }
+    const state = await storedStateFile(page);
+    assert.equal(state.length, kStateFileSize, `${name}: the game saves a whole file`);
+    const board = boardOf(state);
+    assert.ok(board.columns > 1 && board.cells.flat().every(cell => cell.color >= -1 && cell.color <= 4),
+              `${name}: a game of the game's colours is dealt`);
+    const colours = state => boardOf(state).cells.map(column => column.map(cell => cell.color));
+    assert.notDeepEqual(colours(state), colours(played), `${name}: the damaged game is dropped, a new one dealt`);
+    assertAgree(await screen(page), board);
+    if (soundKept) assert.equal(state.readInt32LE(kSoundOn), 0, `${name}: the options are kept`);
+    assert.deepEqual(page.errors, [], name);
+    await context.close();
+  }
+});
+
+// A player's bubble set of 100 x 74: each picture of colour c is one flat colour of its own.
+const kSetColours = [0xFF8000, 0x00A0A0, 0x8000FF, 0x5A5A5A, 0xC82878];
+function bubbleSet() {
+  const width = 100, height = 74, rowBytes = (width * 3 + 3) & ~3;
+  const pixels = Buffer.alloc(rowBytes * height);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const top = height - 1 - y;  // the rows go bottom up
+      const c = top < 60 ? Math.floor(x / 20) : Math.floor(x / 14);
+      const colour = c < 5 ? kSetColours[c] : 0xFFFFFF;
+      pixels.writeUIntLE(colour, y * rowBytes + x * 3, 3);  // blue, green, red
+    }
+  const header = Buffer.alloc(54);
+  header.write('BM', 0, 'latin1');
+  header.writeUInt32LE(54 + pixels.length, 2);
+  header.writeUInt32LE(54, 10);
+  header.writeUInt32LE(40, 14);
+  header.writeInt32LE(width, 18);
+  header.writeInt32LE(height, 22);
+  header.writeUInt16LE(1, 26);
+  header.writeUInt16LE(24, 28);
+  header.writeUInt32LE(pixels.length, 34);
+  return Buffer.concat([header, pixels]);
+}
+
+async function tapScreen(page, x, y) {
+  const at = pagePoint(await screen(page), x, y);
+  await page.touchscreen.tap(at.x, at.y);
+  await settle(page, 400);
+}
+
+// The player's set comes in by the file picker or by a drop onto the page, and is then the
+// third entry of Options' bubble sets; chosen, it draws the board.
+test('a bubble set given by the file picker or a drop shows in Options and can be chosen', async ({ browser, origin }) => {
+  const ways = [
+    ['the file picker', page => pick(page, '#add-sets', 'tiles.bmp', bubbleSet())],
+    ['a drop onto the page', page => page.evaluate(bytes => {
+      const files = new DataTransfer();
+      files.items.add(new File([new Uint8Array(bytes)], 'tiles.bmp', { type: 'image/bmp' }));
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, Array.from(bubbleSet()))],
+  ];
+  for (const [way, give] of ways) {
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await openGame(context, origin, { width: 480, height: 700, hasTouch: true });
+    await give(page);
+    await page.waitForFunction(() => /tiles\.bmp/.test(document.getElementById('note').textContent), { timeout: 5000 });
+    // Game, then Options (its second item), the list of bubble sets, its third entry, and ok.
+    for (const [x, y] of [[20, 307], [40, 283], [136, 227], [136, 281], [223, 13]]) await tapScreen(page, x, y);
+    const state = await storedStateFile(page);
+    assert.equal(state.readInt32LE(kBubbleSetIndex), 2, `by ${way}: the player's set is chosen`);
+    const board = boardOf(state);
+    const shot = await screen(page);
+    assert.equal(centreOf(shot, board.cells[0][0]), kSetColours[board.cells[0][0].color],
+                 `by ${way}: the board is drawn from the player's set`);
+    assertAgree(shot, board);
+    assert.deepEqual(page.errors, [], way);
+    await context.close();
+  }
 });
 
 // ----- running them -----

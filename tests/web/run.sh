@@ -4,7 +4,7 @@
 # downloads a browser: the tests drive /usr/bin/chromium) and runs tests/web/run.js.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -eq 1 ] || { echo "usage: $0 SITE" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 SITE [WORDS]" >&2; exit 2; }
 command -v chromium >/dev/null || { echo "chromium is not installed (apt-get install chromium)" >&2; exit 77; }
 export PUPPETEER_SKIP_DOWNLOAD=1 PUPPETEER_SKIP_CHROMIUM_DOWNLOAD=1
 if [ ! -d "$here/node_modules/puppeteer-core" ]; then
@@ -16,4 +16,4 @@ if find "$here/node_modules" "${PUPPETEER_CACHE_DIR:-$HOME/.cache/puppeteer}" -m
   echo "a downloaded browser was found; the tests use Debian's chromium only" >&2
   exit 1
 fi
-exec node "$here/run.js" "$1"
+exec node "$here/run.js" "$@"
