@@ -60,7 +60,7 @@ async function openGame(browser, origin, viewport = { width: 800, height: 700, h
   page.errors = [];
   page.on('pageerror', error => page.errors.push(error.message));
   await page.setViewport(viewport);
-  await page.goto(`${origin}/?lang=${lang}`, { waitUntil: 'load' });
+  await page.goto(lang ? `${origin}/?lang=${lang}` : `${origin}/`, { waitUntil: 'load' });
   await waitForBoard(page);
   return page;
 }
@@ -286,13 +286,20 @@ test('the board shows at the largest whole zoom, crisp and centred on the grey',
 });
 
 test('the text draws as on the desktop, in both languages', async ({ browser, origin }) => {
-  for (const [lang, reference] of [['en', 'board.en.png'], ['zh-CN', 'board.zh-CN.png']]) {
-    const page = await openGame(browser, origin, { width: 480, height: 640 }, lang);
+  // ?lang chooses; without it the browser's first language does, by the desktop's rule.
+  const cases = [['en', null, 'board.en.png'], ['zh-CN', null, 'board.zh-CN.png'],
+                 [null, ['zh-TW', 'en-GB'], 'board.zh-CN.png'], [null, ['fr-FR', 'zh-CN'], 'board.en.png']];
+  for (const [lang, languages, reference] of cases) {
+    const prefer = async page => {
+      if (languages) await page.evaluateOnNewDocument(list => Object.defineProperty(navigator, 'languages', { get: () => list }), languages);
+    };
+    const page = await openGame(browser, origin, { width: 480, height: 640 }, lang, prefer);
     const shot = await screen(page);
     const desktop = await desktopScreen(page, reference);
     // The navigation bar and the board's header above the board, the menu bar below it.
-    assert.deepEqual(rows(shot.pixels, 0, 47), rows(desktop, 0, 47), `the bars and header in ${lang}`);
-    assert.deepEqual(rows(shot.pixels, 294, 320), rows(desktop, 294, 320), `the menu bar in ${lang}`);
+    const said = lang || `a browser preferring ${languages.join(', ')}`;
+    assert.deepEqual(rows(shot.pixels, 0, 47), rows(desktop, 0, 47), `the bars and header in ${said}`);
+    assert.deepEqual(rows(shot.pixels, 294, 320), rows(desktop, 294, 320), `the menu bar in ${said}`);
     await page.close();
   }
 });
