@@ -8,6 +8,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v chromium >/dev/null || { echo "chromium is not installed (apt-get install chromium)" >&2; exit 77; }
 export PUPPETEER_SKIP_DOWNLOAD=1 PUPPETEER_SKIP_CHROMIUM_DOWNLOAD=1
 if [ ! -d "$here/node_modules/puppeteer-core" ]; then
+  # Debian's nodejs (which emscripten brings) comes without npm; a node that has its own keeps it.
+  if ! command -v npm >/dev/null; then
+    as_root=()
+    [ "$(id -u)" -ne 0 ] && as_root=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends npm
+  fi
   (cd "$here" && npm ci --ignore-scripts --no-audit --no-fund >/dev/null)
 fi
 # puppeteer-core keeps no browser of its own; a browser found beside it came from a download.
