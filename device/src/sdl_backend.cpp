@@ -49,6 +49,7 @@
 #include "device/src/dib.h"
 #include "device/src/internal.h"
 #include "device/src/sdl_controller.h"
+#include "device/src/sdl_window.h"
 
 namespace device {
 namespace {
@@ -207,6 +208,12 @@ DesktopState& State() {
     return state;
 }
 
+// Why the window could not be opened or shown.
+std::optional<std::string>& Failure() {
+    static std::optional<std::string> failure;
+    return failure;
+}
+
 // The event that wakes a waiting loop when a later copy of the program asks for this one: a
 // type of its own, registered with SDL as the controllers' wake is (sdl_controller.cpp).
 std::atomic<Uint32> laterCopyEvent{0};
@@ -330,17 +337,29 @@ private:
         if (scale == 0) scale = FittingScale(s.screenWidth, s.screenHeight);
         window = SDL_CreateWindow("Globbolino", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   s.screenWidth * scale, s.screenHeight * scale, SDL_WINDOW_SHOWN);
-        if (!window) {
-            std::fprintf(stderr, "globbolino: no window could be opened: %s\n", SDL_GetError());
-            windowFailed = true;
-            closePending = true;  // nothing can be seen or closed: the program ends
-            return false;
+        if (!window) return Fail(std::string("no window could be opened: ") + SDL_GetError());
+        // A window whose picture cannot be drawn would stay empty: SDL gives a surface in memory
+        // where the desktop lends one, else draws it through its renderer (sdl_main.cpp).
+        SDL_ClearError();
+        if (!SDL_GetWindowSurface(window)) {
+            const std::string why = *SDL_GetError() ? SDL_GetError() : "the desktop lends it no picture";
+            SDL_DestroyWindow(window);
+            window = nullptr;
+            return Fail("the window could not be drawn on: " + why);
         }
         if (SDL_Surface* icon = ProgramIcon()) {
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);
         }
         return true;
+    }
+
+    bool Fail(const std::string& why) {
+        std::fprintf(stderr, "globbolino: %s\n", why.c_str());
+        Failure() = why;
+        windowFailed = true;
+        closePending = true;  // nothing can be seen or closed: the program ends
+        return false;
     }
 
     // Shows the composed screen. Only the rows that differ from what the window shows are sent,
@@ -616,6 +635,8 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::string> WindowFailure() { return Failure(); }
 
 std::unique_ptr<Backend> MakeBackend() { return std::make_unique<SdlBackend>(); }
 

@@ -14,6 +14,7 @@
 
 #include "device/src/internal.h"
 #include "device/src/sdl_controller.h"
+#include "device/src/sdl_window.h"
 
 namespace {
 
@@ -156,6 +157,11 @@ std::optional<std::string> StartDesktop() {
         SDL_Quit();
         failed = "no desktop display answered";
     } else {
+        // SDL's Wayland driver lends a window no surface in memory: its picture is drawn
+        // through SDL's renderer there (OpenGL ES on the desktop's EGL, which Mesa's software
+        // rasteriser provides where there is no GPU).
+        if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "wayland") == 0)
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
         device::ResetDevice();
         // A later copy on the same tree leaves it to the game to find the first copy's window.
         if (device::ClaimDevice()) device::CurrentBackend().OpenEarly();
@@ -192,7 +198,8 @@ int NoDisplay(const char* why) {
 
 int main(int argc, char** argv) {
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
-    // The screen goes to SDL's window surface in memory: no GPU driver is loaded for it.
+    // The screen goes to SDL's window surface in memory: no GPU driver is loaded for it (but on
+    // Wayland, StartDesktop).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A game that waits for a tap should not keep the desktop from blanking or locking.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -205,6 +212,8 @@ int main(int argc, char** argv) {
         if (!Set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     }
     if (const std::optional<std::string> why = StartDesktop()) return NoDisplay(why->c_str());
+    // A window that cannot be shown has said why (sdl_backend.cpp).
+    if (device::WindowFailure()) return Leave(kNoDisplay);
     WCHAR noArguments[] = u"";
     const int code = WinMain(GetModuleHandleW(nullptr), nullptr, noArguments, SW_SHOW);
     return Leave(code);
