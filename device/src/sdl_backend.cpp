@@ -33,8 +33,11 @@
 // host (process.cpp: the help viewer opens the browser), and a later copy of the program brings
 // this window forward.
 //
-// GLOBBOLINO_SCALE sets the zoom (a whole number from 1 to kMaxScale); by default the window
-// takes the largest zoom that fits the usable area of the desktop.
+// The window can be resized, maximised and made full screen (F11, Alt+Enter: the desktop's full
+// screen, no change of mode); the screen is shown at the largest whole zoom that fits, centred
+// on the border grey. GLOBBOLINO_SCALE sets the zoom (a whole number from 1 to kMaxScale) of the
+// window for a run; by default it opens as the player left it (sdl_window.cpp), else at the
+// largest zoom that fits the usable area of the desktop.
 #include <SDL.h>
 
 #include <algorithm>
@@ -96,6 +99,18 @@ int FittingScale(int width, int height) {
     const int across = usable.w / width;
     const int down = (usable.h - kFrameAllowance) / height;
     return std::max(1, std::min(across, down));
+}
+
+// Whether a window at `place` would show its top left corner and its title on a display.
+bool OnSomeDisplay(const SDL_Rect& place) {
+    const SDL_Rect corner{place.x, place.y, std::min(place.w, kFrameAllowance * 2), kFrameAllowance};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect usable, shared;
+        if (SDL_GetDisplayUsableBounds(i, &usable) == 0 && SDL_IntersectRect(&corner, &usable, &shared) &&
+            shared.w == corner.w && shared.h == corner.h)
+            return true;
+    }
+    return false;
 }
 
 // ----- the window's icon, from the program's icon group -----
@@ -208,6 +223,38 @@ DesktopState& State() {
     return state;
 }
 
+// The window while it is open, and its place as the player left it, for the next run.
+SDL_Window*& Opened() {
+    static SDL_Window* window = nullptr;
+    return window;
+}
+
+WindowPlace& Place() {
+    static WindowPlace place;
+    return place;
+}
+
+// Notes the window's place and size while it is neither maximised nor full screen, and which
+// of the two it is.
+void NotePlace() {
+    SDL_Window* window = Opened();
+    if (!window) return;
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    WindowPlace& place = Place();
+    place.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    place.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    if (place.fullscreen || place.maximized) return;
+    // The place is the frame's, where the desktop puts a window it is asked to open at a place.
+    int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    place.x = x - left;
+    place.y = y - top;
+    place.width = w;
+    place.height = h;
+}
+
 // Why the window could not be opened or shown.
 std::optional<std::string>& Failure() {
     static std::optional<std::string> failure;
@@ -241,7 +288,11 @@ public:
     }
 
     ~SdlBackend() override {
-        if (window && !State().processEnding) SDL_DestroyWindow(window);
+        if (window && !State().processEnding) {
+            RememberWindowPlace();
+            SDL_DestroyWindow(window);
+        }
+        if (Opened() == window) Opened() = nullptr;
     }
 
     uint64_t Now() override { return SDL_GetTicks64() - start; }
@@ -334,9 +385,36 @@ private:
         if (window) return true;
         if (windowFailed) return false;
         const Settings& s = DeviceSettings();
-        if (scale == 0) scale = FittingScale(s.screenWidth, s.screenHeight);
-        window = SDL_CreateWindow("Globbolino", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  s.screenWidth * scale, s.screenHeight * scale, SDL_WINDOW_SHOWN);
+        const WindowPlace remembered = ReadWindowPlace(WindowPlaceFile());
+        int width = 0, height = 0;
+        if (scale == 0 && remembered.width && remembered.height) {
+            width = *remembered.width;
+            height = *remembered.height;
+        } else {
+            if (scale == 0) scale = FittingScale(s.screenWidth, s.screenHeight);
+            width = s.screenWidth * scale;
+            height = s.screenHeight * scale;
+        }
+        SDL_Rect usable{0, 0, width, height};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            // The frame is left room; a window never smaller than the screen at zoom 1.
+            width = std::max(s.screenWidth, std::min(width, usable.w));
+            height = std::max(s.screenHeight, std::min(height, usable.h - kFrameAllowance));
+        }
+        int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
+        if (remembered.x && remembered.y && OnSomeDisplay({*remembered.x, *remembered.y, width, height})) {
+            x = *remembered.x;
+            y = *remembered.y;
+        }
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+        if (remembered.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+        if (remembered.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window = SDL_CreateWindow("Globbolino", x, y, width, height, flags);
+        if (window) {
+            SDL_SetWindowMinimumSize(window, s.screenWidth, s.screenHeight);
+            Opened() = window;
+            NotePlace();
+        }
         if (!window) return Fail(std::string("no window could be opened: ") + SDL_GetError());
         // A window whose picture cannot be drawn would stay empty: SDL gives a surface in memory
         // where the desktop lends one, else draws it through its renderer (sdl_main.cpp).
@@ -523,6 +601,9 @@ private:
             InputLift();
         } else if (event.type == SDL_MOUSEWHEEL) {
             InputWheel(event.wheel.y);
+        } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && IsFullScreenKey(event.key)) {
+            // F11 and Alt+Enter are the desktop's: they toggle the window's full screen.
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) ToggleFullScreen();
         } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_F1) {
             // F1 stays the desktop's help key and never reaches the device.
             if (event.type == SDL_KEYDOWN && !event.key.repeat && !busy) AskForHelp();
@@ -536,6 +617,20 @@ private:
     }
 
     void Tap(int x, int y) { ToScreen(x, y, InputTap); }
+
+    static bool IsFullScreenKey(const SDL_KeyboardEvent& key) {
+        const SDL_Keycode sym = key.keysym.sym;
+        return sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
+    }
+
+    // The desktop's full screen (no change of the display's mode), and back.
+    void ToggleFullScreen() {
+        if (!window) return;
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        NotePlace();
+        Present(true);
+    }
 
     // Host keys as the device's: the arrows are its direction pad, Return its action button,
     // Escape its back key; Space (which also acts on the board and presses a dialog's buttons),
@@ -597,6 +692,9 @@ private:
 
     static bool IsExposure(const SDL_Event& event) {
         if (event.type != SDL_WINDOWEVENT) return false;
+        if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_MAXIMIZED || event.window.event == SDL_WINDOWEVENT_RESTORED)
+            NotePlace();
         switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -637,6 +735,12 @@ private:
 }  // namespace
 
 std::optional<std::string> WindowFailure() { return Failure(); }
+
+void RememberWindowPlace() {
+    if (!Opened()) return;
+    NotePlace();
+    WriteWindowPlace(WindowPlaceFile(), Place());
+}
 
 std::unique_ptr<Backend> MakeBackend() { return std::make_unique<SdlBackend>(); }
 

@@ -41,7 +41,7 @@ Environment (an invalid value gets a one-line message; the default is used):
   GLOBBOLINO_HOME      the folder that stands for the handheld's root folder:
                        its Windows and My Documents folders replace those below
   GLOBBOLINO_SCALE     the whole-number zoom of the window, 1 to 16; unset,
-                       the largest that fits the desktop
+                       the size it was left at, else the largest that fits
   GLOBBOLINO_SCREEN    the handheld's screen, WIDTHxHEIGHT, at least 240x320
                        (the default)
   GLOBBOLINO_COLORS    the colour resolution in bits, 1 to 32 (16); below 8
@@ -51,7 +51,12 @@ Environment (an invalid value gets a one-line message; the default is used):
   XDG_DATA_HOME        where the state file and loose sounds are kept, in
                        globbolino/Windows
 
+Keys of the window: F11 or Alt+Enter toggles full screen.
+
 Files:
+  ~/.config/globbolino/window
+                       the window's size, place and full screen, for the next
+                       start (XDG_CONFIG_HOME)
   ~/.local/share/globbolino/Windows/Globbolino.dat
                        the state file: the game in progress, the options and
                        the statistics
@@ -176,6 +181,7 @@ std::optional<std::string> StartDesktop() {
 // process: SDL's audio teardown waits for its thread that looks for sound cards to finish a look
 // (up to seconds on some desktops), while the game has nothing more to lose.
 int Leave(int code) {
+    device::RememberWindowPlace();
     device::StopLaterCopies();
     device::StopControllers();
     // A later copy that could not hand over to the running one did nothing the player sees.

@@ -78,6 +78,8 @@ start_played_device() {
     start_display
     scale=${scale:-2}
     export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=$scale GLOBBOLINO_PACING=0 SDL_AUDIODRIVER=dummy
+    # The window's remembered place is the test's own.
+    export XDG_CONFIG_HOME="$work/config"
 }
 
 score() { od -An -t u4 -j "$score_offset" -N 4 "$state" | tr -d ' '; }
