@@ -61,8 +61,10 @@ using Clock = std::chrono::steady_clock;
 using Microseconds = std::chrono::microseconds;
 
 constexpr int kMaxScale = 16;
-// Room left for the window's frame when the zoom is chosen to fit the desktop.
+// Room left for the window's frame when the zoom is chosen to fit the desktop: its title bar,
+// and its sides when a remembered size is cut to the desktop.
 constexpr int kFrameAllowance = 48;
+constexpr int kFrameSides = 16;
 // How often the screen is shown while drawing goes on, and the longest nap of a sleep, so
 // that the window stays responsive.
 constexpr Microseconds kFrameInterval{16000};
@@ -93,9 +95,11 @@ bool PacingSetting() {
     return !(value && std::strcmp(value, "0") == 0);
 }
 
+// The largest zoom at which the window fits the desktop's usable area (below its panels where
+// the desktop tells them), at least 1; 0 when the desktop does not tell its size.
 int FittingScale(int width, int height) {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
     const int across = usable.w / width;
     const int down = (usable.h - kFrameAllowance) / height;
     return std::max(1, std::min(across, down));
@@ -391,14 +395,20 @@ private:
             width = *remembered.width;
             height = *remembered.height;
         } else {
-            if (scale == 0) scale = FittingScale(s.screenWidth, s.screenHeight);
+            const int fitting = FittingScale(s.screenWidth, s.screenHeight);
+            if (fitting && scale > fitting) {
+                std::fprintf(stderr, "globbolino: GLOBBOLINO_SCALE=%d does not fit the desktop; the zoom is %d\n", scale,
+                             fitting);
+                scale = fitting;
+            }
+            if (scale == 0) scale = std::max(1, fitting);
             width = s.screenWidth * scale;
             height = s.screenHeight * scale;
         }
         SDL_Rect usable{0, 0, width, height};
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
             // The frame is left room; a window never smaller than the screen at zoom 1.
-            width = std::max(s.screenWidth, std::min(width, usable.w));
+            width = std::max(s.screenWidth, std::min(width, usable.w - kFrameSides));
             height = std::max(s.screenHeight, std::min(height, usable.h - kFrameAllowance));
         }
         int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
