@@ -76,7 +76,7 @@ constexpr size_t kKeptRepeats = 256;
 // What the window shows around the screen when it is larger than the zoomed screen.
 constexpr Uint8 kBorderGrey = 0x30;
 constexpr int kIconGroup = 21;
-constexpr int kIconSize = 32;
+constexpr int kLargestIcon = 256;
 
 // ----- settings of the desktop window -----
 
@@ -133,17 +133,19 @@ std::pair<const uint8_t*, size_t> ProgramResource(int id, LPCWSTR type) {
     return {static_cast<const uint8_t*>(data), size};
 }
 
-// The id of the 32 x 32 image of an icon group, the one with the most colours; 0 for none.
+// The id of the largest image of an icon group, of those the most colours; 0 for none.
 int IconImageOf(const uint8_t* group, size_t size) {
     constexpr size_t kHeader = 6, kEntry = 14;
     if (size < kHeader || U16(group + 2) != 1) return 0;
     const size_t count = U16(group + 4);
     if (size < kHeader + count * kEntry) return 0;
-    int best = 0, bestBits = -1;
+    int best = 0, bestSize = 0, bestBits = -1;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* entry = group + kHeader + i * kEntry;
-        const int bits = U16(entry + 6);
-        if (entry[0] == kIconSize && entry[1] == kIconSize && bits > bestBits) {
+        const int width = entry[0] ? entry[0] : 256, bits = U16(entry + 6);
+        if (entry[0] != entry[1] || width > kLargestIcon) continue;
+        if (width > bestSize || (width == bestSize && bits > bestBits)) {
+            bestSize = width;
             bestBits = bits;
             best = U16(entry + 12);
         }

@@ -3,16 +3,17 @@
 # full screen (F11, Alt+Enter) and back, it shows the screen at the largest whole zoom that fits,
 # centred on the border grey, and a tap lands where the screen shows; a tap on the border does
 # nothing. Its size, place and full screen come back at the next start, and whatever the
-# settings file holds (garbage, huge numbers, a folder in its place) the game starts.
+# settings file holds (garbage, huge numbers, a folder in its place) the game starts. The
+# window's icon is the 64-pixel one.
 #
 # Usage: resize_test.sh PATH-TO-PROGRAM
-# Exits 77 (skipped) when Xvfb, xdotool, openbox, wmctrl, ImageMagick or python3 is missing.
+# Exits 77 (skipped) when Xvfb, xdotool, openbox, wmctrl, xprop, ImageMagick or python3 is missing.
 set -u
 
 program=${1:?usage: resize_test.sh PATH-TO-PROGRAM}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-need_tools Xvfb xdotool openbox wmctrl import convert python3
+need_tools Xvfb xdotool openbox wmctrl xprop import convert python3
 
 start_played_device globbolino-resize
 openbox > "$work/openbox.err" 2>&1 &
@@ -68,6 +69,9 @@ start
 context="at start"
 [ "$(geometry)" = "480 640" ] || fail "the window opened at $(geometry), not 480 x 640"
 expect_screen 2 0 0
+# The window's icon: the program's largest picture of it.
+xprop -id "$window" -notype 32c _NET_WM_ICON | grep -q "^_NET_WM_ICON = 64, 64," ||
+    fail "the window's icon is $(xprop -id "$window" -notype 32c _NET_WM_ICON | cut -c1-40)"
 
 context="resized"
 # Table: window size -> zoom, left, top.
