@@ -35,7 +35,8 @@
 //
 // The window can be resized, maximised and made full screen (F11, Alt+Enter: the desktop's full
 // screen, no change of mode); the screen is shown at the largest whole zoom that fits, centred
-// on the border grey. GLOBBOLINO_SCALE sets the zoom (a whole number from 1 to kMaxScale) of the
+// on the border grey, or filling the window between whole zooms (F12; by default in full screen
+// only, GLOBBOLINO_FIT for a run). GLOBBOLINO_SCALE sets the zoom (a whole number from 1 to kMaxScale) of the
 // window for a run; by default it opens as the player left it (sdl_window.cpp), else at the
 // largest zoom that fits the usable area of the desktop.
 #include <SDL.h>
@@ -87,6 +88,15 @@ int ScaleSetting() {
     if (const std::optional<int> scale = WholeNumberIn(value, 1, kMaxScale)) return *scale;
     ComplainAboutSetting("GLOBBOLINO_SCALE", value, "a whole number from 1 to " + std::to_string(kMaxScale));
     return 0;
+}
+
+// GLOBBOLINO_FIT: "fill" or "whole" for the run, over what the window remembers.
+std::optional<bool> FitSetting() {
+    const char* value = std::getenv("GLOBBOLINO_FIT");
+    if (!value || !*value) return std::nullopt;
+    if (const std::optional<bool> fit = FitNamed(value)) return fit;
+    ComplainAboutSetting("GLOBBOLINO_FIT", value, "whole or fill");
+    return std::nullopt;
 }
 
 // GLOBBOLINO_PACING=0 turns the pacing of drawing off; anything else leaves it on.
@@ -392,6 +402,7 @@ private:
         if (windowFailed) return false;
         const Settings& s = DeviceSettings();
         const WindowPlace remembered = ReadWindowPlace(WindowPlaceFile());
+        Place().fit = remembered.fit;
         int width = 0, height = 0;
         if (scale == 0 && remembered.width && remembered.height) {
             width = *remembered.width;
@@ -466,6 +477,19 @@ private:
         const int top = std::max(0, (surface->h - screen.height * zoom) / 2);
         // The window surface itself remembers what is shown, but only a 32-bit one is read back.
         const bool readable = surface->format->BytesPerPixel == 4;
+        if (readable && Filling()) {
+            // The largest size of the screen's shape that fits, when it is more than the zoom.
+            const double fits = std::min(static_cast<double>(surface->w) / screen.width,
+                                         static_cast<double>(surface->h) / screen.height);
+            const int width = std::min(surface->w, static_cast<int>(screen.width * fits + 0.5));
+            const int height = std::min(surface->h, static_cast<int>(screen.height * fits + 0.5));
+            if (width > screen.width * zoom && height > screen.height * zoom) {
+                PresentFilled(screen, surface, width, height, whole);
+                return;
+            }
+        }
+        if (shownFilled) whole = true;
+        shownFilled = false;
         if (!readable || surface != shownOn || zoom != shownZoom || surface->w != shownWidth ||
             surface->h != shownHeight || screen.width != shownScreenWidth || screen.height != shownScreenHeight)
             whole = true;
@@ -477,6 +501,8 @@ private:
         shownScreenHeight = screen.height;
         zoomLeft = left;
         zoomTop = top;
+        drawnWidth = screen.width * zoom;
+        drawnHeight = screen.height * zoom;
 
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
@@ -495,6 +521,114 @@ private:
             SDL_Rect visible;
             if (SDL_IntersectRect(&band, &all, &visible)) SDL_UpdateWindowSurfaceRects(window, &visible, 1);
         }
+    }
+
+    // Whether the screen fills the window between whole zooms: as the player chose (F12, the
+    // controller's Back), else as GLOBBOLINO_FIT says, else in full screen only.
+    bool Filling() const {
+        if (fitForRun) return *fitForRun;
+        if (Place().fit) return *Place().fit;
+        return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
+
+    void ToggleFit() {
+        Place().fit = !Filling();
+        fitForRun.reset();
+        Present(true);
+    }
+
+    // The screen at `width` x `height`, between two whole zooms, its pixels' edges kept sharp:
+    // each pixel of the window is the mean of the screen's pixels under it, as if the screen
+    // were zoomed by a large whole number and then made smaller smoothly. A pixel of the window
+    // covers at most two of the screen's across and two down. Only the rows over screen rows
+    // that changed are drawn again, unless `whole`.
+    void PresentFilled(const Bitmap& screen, SDL_Surface* surface, int width, int height, bool whole) {
+        const int left = (surface->w - width) / 2, top = (surface->h - height) / 2;
+        if (!shownFilled || surface != shownOn || surface->w != shownWidth || surface->h != shownHeight ||
+            drawnWidth != width || drawnHeight != height || filledFrom.size() != screen.pixels.size())
+            whole = true;
+        shownFilled = true;
+        shownOn = surface;
+        shownZoom = 0;
+        shownWidth = surface->w;
+        shownHeight = surface->h;
+        shownScreenWidth = screen.width;
+        shownScreenHeight = screen.height;
+        zoomLeft = left;
+        zoomTop = top;
+        drawnWidth = width;
+        drawnHeight = height;
+
+        Rows changed{0, screen.height};
+        if (!whole) {
+            changed = {screen.height, 0};
+            for (int y = 0; y < screen.height; ++y) {
+                const size_t at = static_cast<size_t>(y) * screen.width;
+                if (std::memcmp(&screen.pixels[at], &filledFrom[at], sizeof(COLORREF) * screen.width) == 0) continue;
+                changed.first = std::min(changed.first, y);
+                changed.end = y + 1;
+            }
+            if (changed.first >= changed.end) return;
+        }
+        filledFrom = screen.pixels;
+        const std::vector<Cover> across = Covers(screen.width, width), down = Covers(screen.height, height);
+
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
+        const SDL_PixelFormat* f = surface->format;
+        int firstRow = height, endRow = 0;
+        for (int y = 0; y < height; ++y) {
+            const Cover& row = down[y];
+            if (row.second < changed.first || row.first >= changed.end) continue;
+            firstRow = std::min(firstRow, y);
+            endRow = y + 1;
+            const COLORREF* upper = &screen.pixels[static_cast<size_t>(row.first) * screen.width];
+            const COLORREF* lower = &screen.pixels[static_cast<size_t>(row.second) * screen.width];
+            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                    static_cast<size_t>(top + y) * surface->pitch) + left;
+            for (int x = 0; x < width; ++x) {
+                const Cover& column = across[x];
+                const uint32_t wx = column.weight, wy = row.weight;
+                const uint32_t w00 = wx * wy, w01 = (256 - wx) * wy, w10 = wx * (256 - wy), w11 = (256 - wx) * (256 - wy);
+                const COLORREF a = upper[column.first], b = upper[column.second], c = lower[column.first],
+                               d = lower[column.second];
+                auto mix = [&](int shift) {
+                    return (((a >> shift) & 0xFF) * w00 + ((b >> shift) & 0xFF) * w01 + ((c >> shift) & 0xFF) * w10 +
+                            ((d >> shift) & 0xFF) * w11 + 0x8000) >> 16;
+                };
+                out[x] = (mix(0) >> f->Rloss << f->Rshift) | (mix(8) >> f->Gloss << f->Gshift) |
+                         (mix(16) >> f->Bloss << f->Bshift) | f->Amask;
+            }
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (whole) {
+            SDL_UpdateWindowSurface(window);
+        } else if (firstRow < endRow) {
+            const SDL_Rect band{left, top + firstRow, width, endRow - firstRow};
+            SDL_UpdateWindowSurfaceRects(window, &band, 1);
+        }
+    }
+
+    // The screen's pixels under one pixel of the window, along one side: the first and the
+    // second (the same where one covers it), and the first's share out of 256.
+    struct Cover {
+        int first, second;
+        uint32_t weight;
+    };
+
+    static std::vector<Cover> Covers(int from, int to) {
+        std::vector<Cover> covers(static_cast<size_t>(to));
+        for (int i = 0; i < to; ++i) {
+            const double start = static_cast<double>(i) * from / to, end = static_cast<double>(i + 1) * from / to;
+            const int first = std::min(from - 1, static_cast<int>(start));
+            if (end <= first + 1 || first + 1 >= from) {
+                covers[i] = {first, first, 256};
+            } else {
+                const double share = (first + 1 - start) / (end - start);
+                covers[i] = {first, first + 1, static_cast<uint32_t>(share * 256 + 0.5)};
+            }
+        }
+        return covers;
     }
 
     // A band of the screen's rows, [first, end).
@@ -616,6 +750,9 @@ private:
         } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && IsFullScreenKey(event.key)) {
             // F11 and Alt+Enter are the desktop's: they toggle the window's full screen.
             if (event.type == SDL_KEYDOWN && !event.key.repeat) ToggleFullScreen();
+        } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_F12) {
+            // F12 is the desktop's too: the whole zoom or the filled window.
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) ToggleFit();
         } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_F1) {
             // F1 stays the desktop's help key and never reaches the device.
             if (event.type == SDL_KEYDOWN && !event.key.repeat && !busy) AskForHelp();
@@ -684,12 +821,13 @@ private:
 
     // Hands a point of the desktop window to `input` as a point of the unzoomed screen.
     void ToScreen(int x, int y, void (*input)(int, int)) {
-        if (shownZoom < 1) return;
+        if (drawnWidth < 1 || drawnHeight < 1) return;
         const int sx = x - zoomLeft, sy = y - zoomTop;
-        if (sx < 0 || sy < 0) return;
+        if (sx < 0 || sy < 0 || sx >= drawnWidth || sy >= drawnHeight) return;  // the border
         const Settings& s = DeviceSettings();
-        if (sx / shownZoom >= s.screenWidth || sy / shownZoom >= s.screenHeight) return;
-        input(sx / shownZoom, sy / shownZoom);
+        const int screenX = static_cast<int>(static_cast<int64_t>(sx) * s.screenWidth / drawnWidth);
+        const int screenY = static_cast<int>(static_cast<int64_t>(sy) * s.screenHeight / drawnHeight);
+        input(screenX, screenY);
     }
 
     static bool IsCloseRequest(const SDL_Event& event) {
@@ -734,6 +872,10 @@ private:
     SDL_Surface* shownOn = nullptr;
     int shownZoom = 0, shownWidth = 0, shownHeight = 0, shownScreenWidth = 0, shownScreenHeight = 0;
     int zoomLeft = 0, zoomTop = 0;
+    int drawnWidth = 0, drawnHeight = 0;  // the size the screen is drawn at
+    bool shownFilled = false;  // drawn between whole zooms (PresentFilled)
+    std::optional<bool> fitForRun = FitSetting();
+    std::vector<COLORREF> filledFrom;  // the screen as last drawn so
     std::vector<uint32_t> zoomedRow;  // one row of the screen as the window surface holds it
 
     // What came while the program was busy, for its loop.

@@ -42,6 +42,8 @@ Environment (an invalid value gets a one-line message; the default is used):
                        its Windows and My Documents folders replace those below
   GLOBBOLINO_SCALE     the whole-number zoom of the window, 1 to 16; unset,
                        the size it was left at, else the largest that fits
+  GLOBBOLINO_FIT       whole or fill: the whole zoom, or the window filled
+                       between whole zooms, for the run (F12 toggles)
   GLOBBOLINO_SCREEN    the handheld's screen, WIDTHxHEIGHT, at least 240x320
                        (the default)
   GLOBBOLINO_COLORS    the colour resolution in bits, 1 to 32 (16); below 8
@@ -51,7 +53,8 @@ Environment (an invalid value gets a one-line message; the default is used):
   XDG_DATA_HOME        where the state file and loose sounds are kept, in
                        globbolino/Windows
 
-Keys of the window: F11 or Alt+Enter toggles full screen.
+Keys of the window: F11 or Alt+Enter toggles full screen, F12 the whole zoom
+or filling the window (the default in full screen).
 
 Files:
   ~/.config/globbolino/window

@@ -34,6 +34,12 @@ std::optional<bool> Flag(std::string_view text) {
 
 }  // namespace
 
+std::optional<bool> FitNamed(std::string_view name) {
+    if (name == "fill") return true;
+    if (name == "whole") return false;
+    return std::nullopt;
+}
+
 std::filesystem::path WindowPlaceFile() {
     std::filesystem::path config;
     if (const char* value = std::getenv("XDG_CONFIG_HOME"); value && value[0] == '/') {
@@ -65,6 +71,7 @@ WindowPlace ParseWindowPlace(std::string_view text) {
         else if (name == "height") place.height = NumberIn(value, 1, kFarthest);
         else if (name == "maximized") place.maximized = Flag(value).value_or(false);
         else if (name == "fullscreen") place.fullscreen = Flag(value).value_or(false);
+        else if (name == "fit") place.fit = FitNamed(value);
     }
     return place;
 }
@@ -80,6 +87,7 @@ std::string FormatWindowPlace(const WindowPlace& place) {
     number("height", place.height);
     text += std::string("maximized=") + (place.maximized ? "1" : "0") + "\n";
     text += std::string("fullscreen=") + (place.fullscreen ? "1" : "0") + "\n";
+    if (place.fit) text += std::string("fit=") + (*place.fit ? "fill" : "whole") + "\n";
     return text;
 }
 

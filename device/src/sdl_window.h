@@ -21,13 +21,20 @@ struct WindowPlace {
     std::optional<int> x, y, width, height;
     bool maximized = false;
     bool fullscreen = false;
+    // The screen fills the window between whole zooms (true) or keeps the whole zoom (false);
+    // unknown: filled in full screen only.
+    std::optional<bool> fit;
     bool operator==(const WindowPlace&) const = default;
 };
+
+// "fill" is true, "whole" false (the settings file's fit, GLOBBOLINO_FIT); nothing for others.
+std::optional<bool> FitNamed(std::string_view name);
 
 // The desktop settings file: $XDG_CONFIG_HOME/globbolino/window (~/.config when unset). It is
 // no part of the device: the state file knows nothing of the window.
 std::filesystem::path WindowPlaceFile();
-// The lines "x=N", "y=N", "width=N", "height=N", "maximized=0|1", "fullscreen=0|1"; a line of
+// The lines "x=N", "y=N", "width=N", "height=N", "maximized=0|1", "fullscreen=0|1",
+// "fit=whole|fill"; a line of
 // any other form, a number out of range or a file that is no text leaves its part unknown.
 WindowPlace ParseWindowPlace(std::string_view text);
 std::string FormatWindowPlace(const WindowPlace& place);

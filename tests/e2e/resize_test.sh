@@ -2,7 +2,8 @@
 # The window the player sizes, under Xvfb (1024 x 768) with openbox: resized, maximised and made
 # full screen (F11, Alt+Enter) and back, it shows the screen at the largest whole zoom that fits,
 # centred on the border grey, and a tap lands where the screen shows; a tap on the border does
-# nothing. Its size, place and full screen come back at the next start, and whatever the
+# nothing. Full screen fills the height between whole zooms, F12 toggles that and the whole
+# zoom, and GLOBBOLINO_FIT chooses for a run. Its size, place and full screen come back at the next start, and whatever the
 # settings file holds (garbage, huge numbers, a folder in its place) the game starts. The
 # window's icon is the 64-pixel one.
 #
@@ -65,6 +66,29 @@ resize() {
 
 key() { xdotool key --window "$window" "$1"; sleep 0.6; }
 
+a_group() {  # "LEFT TOP" of a group's top left cell on the saved board
+    python3 - "$state" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+columns, rows = struct.unpack_from("<2i", data, 9680)
+cell = lambda c, r: struct.unpack_from("<5i", data, (c * 22 + r) * 20)
+for c in range(columns):
+    for r in range(rows):
+        color, left, top, present, _ = cell(c, r)
+        if present and any(0 <= c + dc < columns and 0 <= r + dr < rows and cell(c + dc, r + dr)[3] and
+                           cell(c + dc, r + dr)[0] == color for dc, dr in ((1, 0), (0, 1))):
+            print(left, top)
+            sys.exit(0)
+PY
+}
+
+# Full screen and filled: the screen at 576 x 768 (2.4 times), from 224 across, the grey beside it.
+expect_filled() {
+    import -window root "$work/shot.png" 2>/dev/null || fail "no screenshot"
+    [ "$(pixel 226 2)" = "$nav_blue" ] && [ "$(pixel 797 2)" = "$nav_blue" ] || fail "the screen does not fill the height"
+    [ "$(pixel 223 2)" = "$grey" ] && [ "$(pixel 800 2)" = "$grey" ] || fail "the filled screen is not 576 wide"
+}
+
 start
 context="at start"
 [ "$(geometry)" = "480 640" ] || fail "the window opened at $(geometry), not 480 x 640"
@@ -87,20 +111,7 @@ TABLE
 # At zoom 1 in 400 x 400 (left 80, top 40): a tap on the border does nothing, taps on a group pop it.
 context="tapped"
 resize 400 400
-read -r cell_left cell_top < <(python3 - "$state" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-columns, rows = struct.unpack_from("<2i", data, 9680)
-cell = lambda c, r: struct.unpack_from("<5i", data, (c * 22 + r) * 20)
-for c in range(columns):
-    for r in range(rows):
-        color, left, top, present, _ = cell(c, r)
-        if present and any(0 <= c + dc < columns and 0 <= r + dr < rows and cell(c + dc, r + dr)[3] and
-                           cell(c + dc, r + dr)[0] == color for dc, dr in ((1, 0), (0, 1))):
-            print(left, top)
-            sys.exit(0)
-PY
-)
+read -r cell_left cell_top < <(a_group)
 before=$(md5sum < "$state")
 for _ in 1 2; do xdotool mousemove --window "$window" 20 200 click 1; sleep 0.3; done
 [ "$(md5sum < "$state")" = "$before" ] || fail "taps on the border changed the game"
@@ -125,10 +136,26 @@ context="full screen"
 for toggle in F11 alt+Return; do
     key "$toggle"
     [ "$(geometry)" = "1024 768" ] || fail "$toggle made the window $(geometry)"
-    expect_screen 2 272 64 root
+    expect_filled
     key "$toggle"
     [ "$(geometry)" = "500 660" ] || fail "$toggle again left the window at $(geometry)"
 done
+
+# F12 keeps the whole zoom in full screen, and fills again; a tap lands where the filled screen shows it.
+context="filled"
+key F11
+key F12
+expect_screen 2 272 64 root
+key F12
+expect_filled
+read -r cell_left cell_top < <(a_group)
+before=$(score)
+for _ in 1 2; do
+    xdotool mousemove --window "$window" $((224 + (cell_left + 10) * 12 / 5)) $(((cell_top + 10 + nav_bar) * 12 / 5)) click 1
+    sleep 0.4
+done
+[ "$(score)" != "$before" ] || fail "taps on a group of the filled screen popped nothing"
+key F11
 
 context="remembered"
 xdotool windowmove "$window" 100 50
@@ -137,15 +164,17 @@ left_at=$(position)
 close
 grep -qx "width=500" "$settings" && grep -qx "height=660" "$settings" || fail "the settings file holds: $(cat "$settings")"
 unset GLOBBOLINO_SCALE
-start
+GLOBBOLINO_FIT=whole start  # F12 chose fill, remembered: the whole zoom for this run only
 [ "$(geometry)" = "500 660" ] || fail "the next start opened $(geometry), not 500 x 660"
 [ "$(position)" = "$left_at" ] || fail "the next start opened at $(position), not $left_at"
 expect_screen 2 10 10
 key F11
 close
-grep -qx "fullscreen=1" "$settings" || fail "full screen was not remembered: $(cat "$settings")"
-start
+grep -qx "fullscreen=1" "$settings" && grep -qx "fit=fill" "$settings" ||
+    fail "full screen and fill were not remembered: $(cat "$settings")"
+GLOBBOLINO_FIT=whole start
 [ "$(geometry)" = "1024 768" ] || fail "the next start is not full screen: $(geometry)"
+expect_screen 2 272 64 root
 key F11
 [ "$(geometry)" = "500 660" ] || fail "out of the remembered full screen at $(geometry)"
 close
