@@ -99,6 +99,16 @@ std::optional<bool> FitSetting() {
     return std::nullopt;
 }
 
+// GLOBBOLINO_FULLSCREEN: 1 opens the window full screen, 0 not, over what it remembers.
+std::optional<bool> FullScreenSetting() {
+    const char* value = std::getenv("GLOBBOLINO_FULLSCREEN");
+    if (!value || !*value) return std::nullopt;
+    if (std::strcmp(value, "1") == 0) return true;
+    if (std::strcmp(value, "0") == 0) return false;
+    ComplainAboutSetting("GLOBBOLINO_FULLSCREEN", value, "1 or 0");
+    return std::nullopt;
+}
+
 // GLOBBOLINO_PACING=0 turns the pacing of drawing off; anything else leaves it on.
 bool PacingSetting() {
     const char* value = std::getenv("GLOBBOLINO_PACING");
@@ -431,7 +441,7 @@ private:
         }
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
         if (remembered.maximized) flags |= SDL_WINDOW_MAXIMIZED;
-        if (remembered.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (FullScreenSetting().value_or(remembered.fullscreen)) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window = SDL_CreateWindow("Globbolino", x, y, width, height, flags);
         if (window) {
             SDL_SetWindowMinimumSize(window, s.screenWidth, s.screenHeight);
@@ -761,6 +771,8 @@ private:
         } else if (event.type == laterCopyEvent) {
             ServeLaterCopies();
         } else {
+            // A controller's Back (Select) gives the device nothing: it toggles the fill, as F12.
+            if (event.type == SDL_CONTROLLERBUTTONDOWN && event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) ToggleFit();
             ControllerEvent(event, busy);
         }
     }

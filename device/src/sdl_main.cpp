@@ -44,6 +44,9 @@ Environment (an invalid value gets a one-line message; the default is used):
                        the size it was left at, else the largest that fits
   GLOBBOLINO_FIT       whole or fill: the whole zoom, or the window filled
                        between whole zooms, for the run (F12 toggles)
+  GLOBBOLINO_FULLSCREEN
+                       1 opens the window full screen, 0 not; unset, as it
+                       was left
   GLOBBOLINO_SCREEN    the handheld's screen, WIDTHxHEIGHT, at least 240x320
                        (the default)
   GLOBBOLINO_COLORS    the colour resolution in bits, 1 to 32 (16); below 8

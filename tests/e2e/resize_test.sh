@@ -179,6 +179,16 @@ key F11
 [ "$(geometry)" = "500 660" ] || fail "out of the remembered full screen at $(geometry)"
 close
 
+context="GLOBBOLINO_FULLSCREEN"
+rm -rf "$settings"
+GLOBBOLINO_FULLSCREEN=1 start
+[ "$(geometry)" = "1024 768" ] || fail "GLOBBOLINO_FULLSCREEN=1 opened $(geometry)"
+close
+grep -qx "fullscreen=1" "$settings" || fail "the full screen was not remembered: $(cat "$settings")"
+GLOBBOLINO_FULLSCREEN=0 start
+[ "$(geometry)" != "1024 768" ] || fail "GLOBBOLINO_FULLSCREEN=0 opened full screen"
+close
+
 context="bad settings"
 export GLOBBOLINO_SCALE=2
 while read -r name contents; do
