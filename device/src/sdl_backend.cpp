@@ -3,7 +3,7 @@
 // The composed screen is zoomed by a whole number onto SDL's window surface: no renderer and
 // no OpenGL driver is loaded, which keeps start-up quick and the process small. The window is
 // opened as soon as the program holds its device tree, while the fonts are still being found,
-// and shows the border grey until the game's first screen is drawn; a later copy that only
+// and shows nothing of its own until the game's first screen is drawn; a later copy that only
 // hands over to the running one never opens a window.
 //
 // The screen is shown when the message loop waits, before and during Sleep, and while a long
@@ -379,12 +379,11 @@ public:
 
     void OpenEarly() override {
         if (!EnsureWindow()) return;
-        // The first fill and show of the surface take a few milliseconds (its memory is made
-        // ready on both sides); they are done here rather than with the game's first screen.
+        // Making the surface and its memory ready takes a few milliseconds; it is done here rather
+        // than with the game's first screen. Nothing is shown yet: the first picture is the game's.
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (!surface) return;
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
-        SDL_UpdateWindowSurface(window);
     }
 
     void Drew() override {

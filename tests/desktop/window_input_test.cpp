@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,6 +139,55 @@ TEST_F(DesktopWindow, AControllersBackFillsTheWindowAndTapsFollow) {
     SDL_PushEvent(&back);
     Loop();
     EXPECT_EQ(GreenAt(20, 400), 0x30) << "Back again: the whole zoom";
+}
+
+}  // namespace
+
+namespace {
+
+// The window opened early, while the program starts, shows nothing of its own: the first
+// picture it shows is the device's screen, not the border grey. SDL's display in memory keeps
+// every picture shown as a file.
+TEST(DesktopFirstPicture, IsTheScreen) {
+    const std::filesystem::path root =
+        std::filesystem::path(testing::TempDir()) / ("globbolino-first-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Windows");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    setenv("GLOBBOLINO_HOME", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("GLOBBOLINO_SCALE", "1", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the surface in memory, as the program has
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    device::ResetDevice();
+    device::CurrentBackend().OpenEarly();
+    device::CurrentBackend().Wait(device::CurrentBackend().Now() + 20);  // the first screen
+    unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
+
+    std::vector<std::filesystem::path> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        if (entry.path().extension() == ".bmp") frames.push_back(entry.path());
+    std::sort(frames.begin(), frames.end());
+    ASSERT_FALSE(frames.empty());
+    SDL_Surface* first = SDL_LoadBMP(frames.front().c_str());
+    ASSERT_NE(first, nullptr);
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(first, SDL_PIXELFORMAT_RGB888, 0);
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, static_cast<Uint8*>(rgb->pixels) + 160 * rgb->pitch + 4 * 120, 4);
+    EXPECT_NE(pixel & 0xFFFFFF, 0x303030u) << "the first picture is the border grey";
+    SDL_FreeSurface(rgb);
+    SDL_FreeSurface(first);
+
+    device::StopLaterCopies();
+    device::StopControllers();
+    SDL_Quit();
+    unsetenv("GLOBBOLINO_SCALE");
+    std::filesystem::current_path(before);
+    std::error_code ignored;
+    if (!HasFailure()) std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace
