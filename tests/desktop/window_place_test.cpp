@@ -15,13 +15,13 @@ using device::WindowPlace;
 
 TEST(WindowPlace, TakesOnlyTheLinesItUnderstands) {
     const struct {
-        const char* text;
+        std::string text;
         WindowPlace place;
     } cases[] = {
         {"x=10\ny=-20\nwidth=500\nheight=660\nmaximized=0\nfullscreen=1\nfit=fill\n", {10, -20, 500, 660, false, true, true}},
         {"width=500\r\nheight=660\r\nmaximized=1\r\nfit=whole\r\n", {{}, {}, 500, 660, true, false, false}},
         {"", {}},
-        {std::string("\0\xff\x89PNG\r\n==\nwidth=\nheight=-\nx=1e3\ny= 5\n", 34).c_str(), {}},
+        {std::string("\0", 1) + "\xff\x89PNG\r\n==\nwidth=\nheight=-\nx=1e3\ny= 5\n", {}},
         {"width=99999999999999999999\nheight=4000000000\nx=-99999999999\ny=2147483648\n", {}},
         {"width=0\nheight=-3\nfullscreen=yes\nmaximized=2\nfit=both\n", {}},
         {"width=500\nwidth=junk\n", {}},  // the last line of a name counts
