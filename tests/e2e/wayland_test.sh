@@ -38,7 +38,8 @@ desktop=(env -u DISPLAY HOME="$work" XDG_RUNTIME_DIR="$work/run" WAYLAND_DISPLAY
          GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=2 GLOBBOLINO_PACING=0 SDL_AUDIODRIVER=dummy)
 run() { "${as_user[@]}" "${desktop[@]}" "$@"; }
 
-run WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+# Started without the function, so that the test's end reaches the processes themselves.
+"${as_user[@]}" "${desktop[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     sway -c "$work/sway.config" > "$work/sway.err" 2>&1 &
 helpers+=($!)
 for _ in $(seq 100); do
@@ -59,7 +60,7 @@ code=$?
 [ "$code" = 16 ] || fail "without EGL the program exited $code, not 16"
 [ "$(wc -l < "$work/no-egl.err")" = 1 ] || fail "without EGL the program said: $(cat "$work/no-egl.err")"
 
-run "$program" > "$work/game.out" 2> "$work/game.err" &
+"${as_user[@]}" "${desktop[@]}" "$program" > "$work/game.out" 2> "$work/game.err" &
 for _ in $(seq 100); do
     [ -s "$state" ] && break
     sleep 0.1
