@@ -261,16 +261,20 @@ def pack_rows(rows, bpp):
 
 def ico_bytes(images):
     """An icon file of (size, bpp, (palette, rows of indices, rows of mask
-    bits: 1 transparent)) images: the directory, an entry per image, then each
+    bits: 1 transparent)) images (for 32 bits no palette and rows of sRGBA): the directory, an entry per image, then each
     image as a DIB: info header of twice the height, 2^bpp palette entries,
     the colour pixels and the 1-bit mask."""
     blobs = []
     for size, bpp, (palette, pixels, mask) in images:
-        xor = pack_rows(pixels, bpp)
+        if bpp == 32:  # no palette: each pixel blue, green, red and alpha
+            xor = b"".join(bytes(c for r, g, b, a in row for c in (b, g, r, a)) for row in reversed(pixels))
+            pal = b""
+        else:
+            xor = pack_rows(pixels, bpp)
+            pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette[:1 << bpp])
+            pal += b"\0" * (4 * (1 << bpp) - len(pal))
         and_mask = pack_rows(mask, 1)
         info = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, bpp, 0, len(xor) + len(and_mask), 0, 0, 0, 0)
-        pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette[:1 << bpp])
-        pal += b"\0" * (4 * (1 << bpp) - len(pal))
         blobs.append((size, bpp, info + pal + xor + and_mask))
     head = struct.pack("<HHH", 0, 1, len(blobs))
     offset = len(head) + 16 * len(blobs)

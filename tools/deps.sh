@@ -8,7 +8,8 @@
 set -euo pipefail
 
 play_packages=(g++ make cmake llvm libsdl2-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core)
-test_packages=("${play_packages[@]}" libgtest-dev xvfb xdotool imagemagick clang libclang-rt-14-dev)
+test_packages=("${play_packages[@]}" libgtest-dev xvfb xdotool imagemagick clang libclang-rt-14-dev
+               sway grim libegl-mesa0 libgl1-mesa-dri openbox wmctrl x11-utils)
 
 fuzz_packages=("${play_packages[@]}" clang libclang-rt-14-dev)
 bench_packages=("${play_packages[@]}" libbenchmark-dev xvfb sgt-puzzles)

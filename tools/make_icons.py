@@ -2,8 +2,9 @@
 """Draw the program's icon into resources/icons/.
 
 globbolino.ico: three bubbles (blue on top, red and yellow below) on a
-transparent background, as five images: 32 x 32 in 4, 2 and 8 bits and
-16 x 16 in 4 and 2 bits. 4 bits use the 16 standard VGA colours, 2 bits the
+transparent background, as six images: 32 x 32 in 4, 2 and 8 bits,
+16 x 16 in 4 and 2 bits, and 64 x 64 in 32 bits with its alpha (the desktop
+window's icon). 4 bits use the 16 standard VGA colours, 2 bits the
 four greys of a 2-bit display; both ring the bubbles with a dark line.
 hicolor/SIZE/globbolino.png: the same drawing as smooth RGBA pictures for a
 desktop, at 16, 24, 32, 48, 64, 128 and 256 pixels.
@@ -118,6 +119,9 @@ GREY4_TONES = {
 def icon_image(size, bpp):
     """(palette, rows of indices, rows of mask bits: 1 transparent) of one
     image of the icon."""
+    if bpp == 32:  # the window's icon on a desktop: smooth edges, straight alpha
+        rgba = desktop_icon(size)
+        return None, rgba, [[0 if px[3] >= 128 else 1 for px in row] for row in rgba]
     if bpp == 8:
         rgba = render_rgba(size, icon_sample(), 6)
         solid = [[px[:3] for px in row if px[3] >= 128] for row in rgba]
@@ -136,7 +140,7 @@ def icon_image(size, bpp):
     return palette, pixels, mask
 
 
-ICON_IMAGES = [(32, 4), (32, 2), (32, 8), (16, 4), (16, 2)]
+ICON_IMAGES = [(32, 4), (32, 2), (32, 8), (16, 4), (16, 2), (64, 32)]
 
 
 HICOLOR_SIZES = [16, 24, 32, 48, 64, 128, 256]
@@ -192,6 +196,8 @@ def main(argv):
     if preview:
         show(preview, "web_maskable_512", maskable)
         for size, bpp, (pal, pixels, mask) in images:
+            if bpp == 32:  # the desktop picture of that size shows it
+                continue
             for bg_name, bg in (("bar", BAR), ("dark", DARK)):
                 rows = [[bg if m else pal[v] for v, m in zip(prow, mrow)] for prow, mrow in zip(pixels, mask)]
                 show(preview, f"icon_{size}_{bpp}bit_on_{bg_name}_8x", zoom(rows, 8))

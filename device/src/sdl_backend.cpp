@@ -3,7 +3,7 @@
 // The composed screen is zoomed by a whole number onto SDL's window surface: no renderer and
 // no OpenGL driver is loaded, which keeps start-up quick and the process small. The window is
 // opened as soon as the program holds its device tree, while the fonts are still being found,
-// and shows the border grey until the game's first screen is drawn; a later copy that only
+// and shows nothing of its own until the game's first screen is drawn; a later copy that only
 // hands over to the running one never opens a window.
 //
 // The screen is shown when the message loop waits, before and during Sleep, and while a long
@@ -33,8 +33,12 @@
 // host (process.cpp: the help viewer opens the browser), and a later copy of the program brings
 // this window forward.
 //
-// GLOBBOLINO_SCALE sets the zoom (a whole number from 1 to kMaxScale); by default the window
-// takes the largest zoom that fits the usable area of the desktop.
+// The window can be resized, maximised and made full screen (F11, Alt+Enter: the desktop's full
+// screen, no change of mode); the screen is shown at the largest whole zoom that fits, centred
+// on the border grey, or filling the window between whole zooms (F12; by default in full screen
+// only, GLOBBOLINO_FIT for a run). GLOBBOLINO_SCALE sets the zoom (a whole number from 1 to kMaxScale) of the
+// window for a run; by default it opens as the player left it (sdl_window.cpp), else at the
+// largest zoom that fits the usable area of the desktop.
 #include <SDL.h>
 
 #include <algorithm>
@@ -49,6 +53,7 @@
 #include "device/src/dib.h"
 #include "device/src/internal.h"
 #include "device/src/sdl_controller.h"
+#include "device/src/sdl_window.h"
 
 namespace device {
 namespace {
@@ -57,8 +62,10 @@ using Clock = std::chrono::steady_clock;
 using Microseconds = std::chrono::microseconds;
 
 constexpr int kMaxScale = 16;
-// Room left for the window's frame when the zoom is chosen to fit the desktop.
+// Room left for the window's frame when the zoom is chosen to fit the desktop: its title bar,
+// and its sides when a remembered size is cut to the desktop.
 constexpr int kFrameAllowance = 48;
+constexpr int kFrameSides = 16;
 // How often the screen is shown while drawing goes on, and the longest nap of a sleep, so
 // that the window stays responsive.
 constexpr Microseconds kFrameInterval{16000};
@@ -70,7 +77,7 @@ constexpr size_t kKeptRepeats = 256;
 // What the window shows around the screen when it is larger than the zoomed screen.
 constexpr Uint8 kBorderGrey = 0x30;
 constexpr int kIconGroup = 21;
-constexpr int kIconSize = 32;
+constexpr int kLargestIcon = 256;
 
 // ----- settings of the desktop window -----
 
@@ -83,18 +90,51 @@ int ScaleSetting() {
     return 0;
 }
 
+// GLOBBOLINO_FIT: "fill" or "whole" for the run, over what the window remembers.
+std::optional<bool> FitSetting() {
+    const char* value = std::getenv("GLOBBOLINO_FIT");
+    if (!value || !*value) return std::nullopt;
+    if (const std::optional<bool> fit = FitNamed(value)) return fit;
+    ComplainAboutSetting("GLOBBOLINO_FIT", value, "whole or fill");
+    return std::nullopt;
+}
+
+// GLOBBOLINO_FULLSCREEN: 1 opens the window full screen, 0 not, over what it remembers.
+std::optional<bool> FullScreenSetting() {
+    const char* value = std::getenv("GLOBBOLINO_FULLSCREEN");
+    if (!value || !*value) return std::nullopt;
+    if (std::strcmp(value, "1") == 0) return true;
+    if (std::strcmp(value, "0") == 0) return false;
+    ComplainAboutSetting("GLOBBOLINO_FULLSCREEN", value, "1 or 0");
+    return std::nullopt;
+}
+
 // GLOBBOLINO_PACING=0 turns the pacing of drawing off; anything else leaves it on.
 bool PacingSetting() {
     const char* value = std::getenv("GLOBBOLINO_PACING");
     return !(value && std::strcmp(value, "0") == 0);
 }
 
+// The largest zoom at which the window fits the desktop's usable area (below its panels where
+// the desktop tells them), at least 1; 0 when the desktop does not tell its size.
 int FittingScale(int width, int height) {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
     const int across = usable.w / width;
     const int down = (usable.h - kFrameAllowance) / height;
     return std::max(1, std::min(across, down));
+}
+
+// Whether a window at `place` would show its top left corner and its title on a display.
+bool OnSomeDisplay(const SDL_Rect& place) {
+    const SDL_Rect corner{place.x, place.y, std::min(place.w, kFrameAllowance * 2), kFrameAllowance};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect usable, shared;
+        if (SDL_GetDisplayUsableBounds(i, &usable) == 0 && SDL_IntersectRect(&corner, &usable, &shared) &&
+            shared.w == corner.w && shared.h == corner.h)
+            return true;
+    }
+    return false;
 }
 
 // ----- the window's icon, from the program's icon group -----
@@ -113,17 +153,19 @@ std::pair<const uint8_t*, size_t> ProgramResource(int id, LPCWSTR type) {
     return {static_cast<const uint8_t*>(data), size};
 }
 
-// The id of the 32 x 32 image of an icon group, the one with the most colours; 0 for none.
+// The id of the largest image of an icon group, of those the most colours; 0 for none.
 int IconImageOf(const uint8_t* group, size_t size) {
     constexpr size_t kHeader = 6, kEntry = 14;
     if (size < kHeader || U16(group + 2) != 1) return 0;
     const size_t count = U16(group + 4);
     if (size < kHeader + count * kEntry) return 0;
-    int best = 0, bestBits = -1;
+    int best = 0, bestSize = 0, bestBits = -1;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* entry = group + kHeader + i * kEntry;
-        const int bits = U16(entry + 6);
-        if (entry[0] == kIconSize && entry[1] == kIconSize && bits > bestBits) {
+        const int width = entry[0] ? entry[0] : 256, bits = U16(entry + 6);
+        if (entry[0] != entry[1] || width > kLargestIcon) continue;
+        if (width > bestSize || (width == bestSize && bits > bestBits)) {
+            bestSize = width;
             bestBits = bits;
             best = U16(entry + 12);
         }
@@ -207,6 +249,44 @@ DesktopState& State() {
     return state;
 }
 
+// The window while it is open, and its place as the player left it, for the next run.
+SDL_Window*& Opened() {
+    static SDL_Window* window = nullptr;
+    return window;
+}
+
+WindowPlace& Place() {
+    static WindowPlace place;
+    return place;
+}
+
+// Notes the window's place and size while it is neither maximised nor full screen, and which
+// of the two it is.
+void NotePlace() {
+    SDL_Window* window = Opened();
+    if (!window) return;
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    WindowPlace& place = Place();
+    place.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    place.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    if (place.fullscreen || place.maximized) return;
+    // The place is the frame's, where the desktop puts a window it is asked to open at a place.
+    int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    place.x = x - left;
+    place.y = y - top;
+    place.width = w;
+    place.height = h;
+}
+
+// Why the window could not be opened or shown.
+std::optional<std::string>& Failure() {
+    static std::optional<std::string> failure;
+    return failure;
+}
+
 // The event that wakes a waiting loop when a later copy of the program asks for this one: a
 // type of its own, registered with SDL as the controllers' wake is (sdl_controller.cpp).
 std::atomic<Uint32> laterCopyEvent{0};
@@ -234,7 +314,11 @@ public:
     }
 
     ~SdlBackend() override {
-        if (window && !State().processEnding) SDL_DestroyWindow(window);
+        if (window && !State().processEnding) {
+            RememberWindowPlace();
+            SDL_DestroyWindow(window);
+        }
+        if (Opened() == window) Opened() = nullptr;
     }
 
     uint64_t Now() override { return SDL_GetTicks64() - start; }
@@ -295,12 +379,11 @@ public:
 
     void OpenEarly() override {
         if (!EnsureWindow()) return;
-        // The first fill and show of the surface take a few milliseconds (its memory is made
-        // ready on both sides); they are done here rather than with the game's first screen.
+        // Making the surface and its memory ready takes a few milliseconds; it is done here rather
+        // than with the game's first screen. Nothing is shown yet: the first picture is the game's.
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (!surface) return;
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
-        SDL_UpdateWindowSurface(window);
     }
 
     void Drew() override {
@@ -327,20 +410,66 @@ private:
         if (window) return true;
         if (windowFailed) return false;
         const Settings& s = DeviceSettings();
-        if (scale == 0) scale = FittingScale(s.screenWidth, s.screenHeight);
-        window = SDL_CreateWindow("Globbolino", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  s.screenWidth * scale, s.screenHeight * scale, SDL_WINDOW_SHOWN);
-        if (!window) {
-            std::fprintf(stderr, "globbolino: no window could be opened: %s\n", SDL_GetError());
-            windowFailed = true;
-            closePending = true;  // nothing can be seen or closed: the program ends
-            return false;
+        const WindowPlace remembered = ReadWindowPlace(WindowPlaceFile());
+        Place().fit = remembered.fit;
+        int width = 0, height = 0;
+        if (scale == 0 && remembered.width && remembered.height) {
+            width = *remembered.width;
+            height = *remembered.height;
+        } else {
+            const int fitting = FittingScale(s.screenWidth, s.screenHeight);
+            if (fitting && scale > fitting) {
+                std::fprintf(stderr, "globbolino: GLOBBOLINO_SCALE=%d does not fit the desktop; the zoom is %d\n", scale,
+                             fitting);
+                scale = fitting;
+            }
+            if (scale == 0) scale = std::max(1, fitting);
+            width = s.screenWidth * scale;
+            height = s.screenHeight * scale;
+        }
+        SDL_Rect usable{0, 0, width, height};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            // The frame is left room; a window never smaller than the screen at zoom 1.
+            width = std::max(s.screenWidth, std::min(width, usable.w - kFrameSides));
+            height = std::max(s.screenHeight, std::min(height, usable.h - kFrameAllowance));
+        }
+        int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
+        if (remembered.x && remembered.y && OnSomeDisplay({*remembered.x, *remembered.y, width, height})) {
+            x = *remembered.x;
+            y = *remembered.y;
+        }
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+        if (remembered.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+        if (FullScreenSetting().value_or(remembered.fullscreen)) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window = SDL_CreateWindow("Globbolino", x, y, width, height, flags);
+        if (window) {
+            SDL_SetWindowMinimumSize(window, s.screenWidth, s.screenHeight);
+            Opened() = window;
+            NotePlace();
+        }
+        if (!window) return Fail(std::string("no window could be opened: ") + SDL_GetError());
+        // A window whose picture cannot be drawn would stay empty: SDL gives a surface in memory
+        // where the desktop lends one, else draws it through its renderer (sdl_main.cpp).
+        SDL_ClearError();
+        if (!SDL_GetWindowSurface(window)) {
+            const std::string why = *SDL_GetError() ? SDL_GetError() : "the desktop lends it no picture";
+            SDL_DestroyWindow(window);
+            window = nullptr;
+            return Fail("the window could not be drawn on: " + why);
         }
         if (SDL_Surface* icon = ProgramIcon()) {
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);
         }
         return true;
+    }
+
+    bool Fail(const std::string& why) {
+        std::fprintf(stderr, "globbolino: %s\n", why.c_str());
+        Failure() = why;
+        windowFailed = true;
+        closePending = true;  // nothing can be seen or closed: the program ends
+        return false;
     }
 
     // Shows the composed screen. Only the rows that differ from what the window shows are sent,
@@ -357,6 +486,19 @@ private:
         const int top = std::max(0, (surface->h - screen.height * zoom) / 2);
         // The window surface itself remembers what is shown, but only a 32-bit one is read back.
         const bool readable = surface->format->BytesPerPixel == 4;
+        if (readable && Filling()) {
+            // The largest size of the screen's shape that fits, when it is more than the zoom.
+            const double fits = std::min(static_cast<double>(surface->w) / screen.width,
+                                         static_cast<double>(surface->h) / screen.height);
+            const int width = std::min(surface->w, static_cast<int>(screen.width * fits + 0.5));
+            const int height = std::min(surface->h, static_cast<int>(screen.height * fits + 0.5));
+            if (width > screen.width * zoom && height > screen.height * zoom) {
+                PresentFilled(screen, surface, width, height, whole);
+                return;
+            }
+        }
+        if (shownFilled) whole = true;
+        shownFilled = false;
         if (!readable || surface != shownOn || zoom != shownZoom || surface->w != shownWidth ||
             surface->h != shownHeight || screen.width != shownScreenWidth || screen.height != shownScreenHeight)
             whole = true;
@@ -368,6 +510,8 @@ private:
         shownScreenHeight = screen.height;
         zoomLeft = left;
         zoomTop = top;
+        drawnWidth = screen.width * zoom;
+        drawnHeight = screen.height * zoom;
 
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
@@ -386,6 +530,114 @@ private:
             SDL_Rect visible;
             if (SDL_IntersectRect(&band, &all, &visible)) SDL_UpdateWindowSurfaceRects(window, &visible, 1);
         }
+    }
+
+    // Whether the screen fills the window between whole zooms: as the player chose (F12, the
+    // controller's Back), else as GLOBBOLINO_FIT says, else in full screen only.
+    bool Filling() const {
+        if (fitForRun) return *fitForRun;
+        if (Place().fit) return *Place().fit;
+        return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
+
+    void ToggleFit() {
+        Place().fit = !Filling();
+        fitForRun.reset();
+        Present(true);
+    }
+
+    // The screen at `width` x `height`, between two whole zooms, its pixels' edges kept sharp:
+    // each pixel of the window is the mean of the screen's pixels under it, as if the screen
+    // were zoomed by a large whole number and then made smaller smoothly. A pixel of the window
+    // covers at most two of the screen's across and two down. Only the rows over screen rows
+    // that changed are drawn again, unless `whole`.
+    void PresentFilled(const Bitmap& screen, SDL_Surface* surface, int width, int height, bool whole) {
+        const int left = (surface->w - width) / 2, top = (surface->h - height) / 2;
+        if (!shownFilled || surface != shownOn || surface->w != shownWidth || surface->h != shownHeight ||
+            drawnWidth != width || drawnHeight != height || filledFrom.size() != screen.pixels.size())
+            whole = true;
+        shownFilled = true;
+        shownOn = surface;
+        shownZoom = 0;
+        shownWidth = surface->w;
+        shownHeight = surface->h;
+        shownScreenWidth = screen.width;
+        shownScreenHeight = screen.height;
+        zoomLeft = left;
+        zoomTop = top;
+        drawnWidth = width;
+        drawnHeight = height;
+
+        Rows changed{0, screen.height};
+        if (!whole) {
+            changed = {screen.height, 0};
+            for (int y = 0; y < screen.height; ++y) {
+                const size_t at = static_cast<size_t>(y) * screen.width;
+                if (std::memcmp(&screen.pixels[at], &filledFrom[at], sizeof(COLORREF) * screen.width) == 0) continue;
+                changed.first = std::min(changed.first, y);
+                changed.end = y + 1;
+            }
+            if (changed.first >= changed.end) return;
+        }
+        filledFrom = screen.pixels;
+        const std::vector<Cover> across = Covers(screen.width, width), down = Covers(screen.height, height);
+
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
+        const SDL_PixelFormat* f = surface->format;
+        int firstRow = height, endRow = 0;
+        for (int y = 0; y < height; ++y) {
+            const Cover& row = down[y];
+            if (row.second < changed.first || row.first >= changed.end) continue;
+            firstRow = std::min(firstRow, y);
+            endRow = y + 1;
+            const COLORREF* upper = &screen.pixels[static_cast<size_t>(row.first) * screen.width];
+            const COLORREF* lower = &screen.pixels[static_cast<size_t>(row.second) * screen.width];
+            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                    static_cast<size_t>(top + y) * surface->pitch) + left;
+            for (int x = 0; x < width; ++x) {
+                const Cover& column = across[x];
+                const uint32_t wx = column.weight, wy = row.weight;
+                const uint32_t w00 = wx * wy, w01 = (256 - wx) * wy, w10 = wx * (256 - wy), w11 = (256 - wx) * (256 - wy);
+                const COLORREF a = upper[column.first], b = upper[column.second], c = lower[column.first],
+                               d = lower[column.second];
+                auto mix = [&](int shift) {
+                    return (((a >> shift) & 0xFF) * w00 + ((b >> shift) & 0xFF) * w01 + ((c >> shift) & 0xFF) * w10 +
+                            ((d >> shift) & 0xFF) * w11 + 0x8000) >> 16;
+                };
+                out[x] = (mix(0) >> f->Rloss << f->Rshift) | (mix(8) >> f->Gloss << f->Gshift) |
+                         (mix(16) >> f->Bloss << f->Bshift) | f->Amask;
+            }
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (whole) {
+            SDL_UpdateWindowSurface(window);
+        } else if (firstRow < endRow) {
+            const SDL_Rect band{left, top + firstRow, width, endRow - firstRow};
+            SDL_UpdateWindowSurfaceRects(window, &band, 1);
+        }
+    }
+
+    // The screen's pixels under one pixel of the window, along one side: the first and the
+    // second (the same where one covers it), and the first's share out of 256.
+    struct Cover {
+        int first, second;
+        uint32_t weight;
+    };
+
+    static std::vector<Cover> Covers(int from, int to) {
+        std::vector<Cover> covers(static_cast<size_t>(to));
+        for (int i = 0; i < to; ++i) {
+            const double start = static_cast<double>(i) * from / to, end = static_cast<double>(i + 1) * from / to;
+            const int first = std::min(from - 1, static_cast<int>(start));
+            if (end <= first + 1 || first + 1 >= from) {
+                covers[i] = {first, first, 256};
+            } else {
+                const double share = (first + 1 - start) / (end - start);
+                covers[i] = {first, first + 1, static_cast<uint32_t>(share * 256 + 0.5)};
+            }
+        }
+        return covers;
     }
 
     // A band of the screen's rows, [first, end).
@@ -504,6 +756,12 @@ private:
             InputLift();
         } else if (event.type == SDL_MOUSEWHEEL) {
             InputWheel(event.wheel.y);
+        } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && IsFullScreenKey(event.key)) {
+            // F11 and Alt+Enter are the desktop's: they toggle the window's full screen.
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) ToggleFullScreen();
+        } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_F12) {
+            // F12 is the desktop's too: the whole zoom or the filled window.
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) ToggleFit();
         } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_F1) {
             // F1 stays the desktop's help key and never reaches the device.
             if (event.type == SDL_KEYDOWN && !event.key.repeat && !busy) AskForHelp();
@@ -512,11 +770,27 @@ private:
         } else if (event.type == laterCopyEvent) {
             ServeLaterCopies();
         } else {
+            // A controller's Back (Select) gives the device nothing: it toggles the fill, as F12.
+            if (event.type == SDL_CONTROLLERBUTTONDOWN && event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) ToggleFit();
             ControllerEvent(event, busy);
         }
     }
 
     void Tap(int x, int y) { ToScreen(x, y, InputTap); }
+
+    static bool IsFullScreenKey(const SDL_KeyboardEvent& key) {
+        const SDL_Keycode sym = key.keysym.sym;
+        return sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
+    }
+
+    // The desktop's full screen (no change of the display's mode), and back.
+    void ToggleFullScreen() {
+        if (!window) return;
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        NotePlace();
+        Present(true);
+    }
 
     // Host keys as the device's: the arrows are its direction pad, Return its action button,
     // Escape its back key; Space (which also acts on the board and presses a dialog's buttons),
@@ -558,12 +832,13 @@ private:
 
     // Hands a point of the desktop window to `input` as a point of the unzoomed screen.
     void ToScreen(int x, int y, void (*input)(int, int)) {
-        if (shownZoom < 1) return;
+        if (drawnWidth < 1 || drawnHeight < 1) return;
         const int sx = x - zoomLeft, sy = y - zoomTop;
-        if (sx < 0 || sy < 0) return;
+        if (sx < 0 || sy < 0 || sx >= drawnWidth || sy >= drawnHeight) return;  // the border
         const Settings& s = DeviceSettings();
-        if (sx / shownZoom >= s.screenWidth || sy / shownZoom >= s.screenHeight) return;
-        input(sx / shownZoom, sy / shownZoom);
+        const int screenX = static_cast<int>(static_cast<int64_t>(sx) * s.screenWidth / drawnWidth);
+        const int screenY = static_cast<int>(static_cast<int64_t>(sy) * s.screenHeight / drawnHeight);
+        input(screenX, screenY);
     }
 
     static bool IsCloseRequest(const SDL_Event& event) {
@@ -578,6 +853,9 @@ private:
 
     static bool IsExposure(const SDL_Event& event) {
         if (event.type != SDL_WINDOWEVENT) return false;
+        if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_MAXIMIZED || event.window.event == SDL_WINDOWEVENT_RESTORED)
+            NotePlace();
         switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -605,6 +883,10 @@ private:
     SDL_Surface* shownOn = nullptr;
     int shownZoom = 0, shownWidth = 0, shownHeight = 0, shownScreenWidth = 0, shownScreenHeight = 0;
     int zoomLeft = 0, zoomTop = 0;
+    int drawnWidth = 0, drawnHeight = 0;  // the size the screen is drawn at
+    bool shownFilled = false;  // drawn between whole zooms (PresentFilled)
+    std::optional<bool> fitForRun = FitSetting();
+    std::vector<COLORREF> filledFrom;  // the screen as last drawn so
     std::vector<uint32_t> zoomedRow;  // one row of the screen as the window surface holds it
 
     // What came while the program was busy, for its loop.
@@ -616,6 +898,14 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::string> WindowFailure() { return Failure(); }
+
+void RememberWindowPlace() {
+    if (!Opened()) return;
+    NotePlace();
+    WriteWindowPlace(WindowPlaceFile(), Place());
+}
 
 std::unique_ptr<Backend> MakeBackend() { return std::make_unique<SdlBackend>(); }
 

@@ -14,6 +14,7 @@
 
 #include "device/src/internal.h"
 #include "device/src/sdl_controller.h"
+#include "device/src/sdl_window.h"
 
 namespace {
 
@@ -40,7 +41,12 @@ Environment (an invalid value gets a one-line message; the default is used):
   GLOBBOLINO_HOME      the folder that stands for the handheld's root folder:
                        its Windows and My Documents folders replace those below
   GLOBBOLINO_SCALE     the whole-number zoom of the window, 1 to 16; unset,
-                       the largest that fits the desktop
+                       the size it was left at, else the largest that fits
+  GLOBBOLINO_FIT       whole or fill: the whole zoom, or the window filled
+                       between whole zooms, for the run (F12 toggles)
+  GLOBBOLINO_FULLSCREEN
+                       1 opens the window full screen, 0 not; unset, as it
+                       was left
   GLOBBOLINO_SCREEN    the handheld's screen, WIDTHxHEIGHT, at least 240x320
                        (the default)
   GLOBBOLINO_COLORS    the colour resolution in bits, 1 to 32 (16); below 8
@@ -50,7 +56,13 @@ Environment (an invalid value gets a one-line message; the default is used):
   XDG_DATA_HOME        where the state file and loose sounds are kept, in
                        globbolino/Windows
 
+Keys of the window: F11 or Alt+Enter toggles full screen, F12 the whole zoom
+or filling the window (the default in full screen).
+
 Files:
+  ~/.config/globbolino/window
+                       the window's size, place and full screen, for the next
+                       start (XDG_CONFIG_HOME)
   ~/.local/share/globbolino/Windows/Globbolino.dat
                        the state file: the game in progress, the options and
                        the statistics
@@ -156,6 +168,11 @@ std::optional<std::string> StartDesktop() {
         SDL_Quit();
         failed = "no desktop display answered";
     } else {
+        // SDL's Wayland driver lends a window no surface in memory: its picture is drawn
+        // through SDL's renderer there (OpenGL ES on the desktop's EGL, which Mesa's software
+        // rasteriser provides where there is no GPU).
+        if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "wayland") == 0)
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
         device::ResetDevice();
         // A later copy on the same tree leaves it to the game to find the first copy's window.
         if (device::ClaimDevice()) device::CurrentBackend().OpenEarly();
@@ -170,6 +187,7 @@ std::optional<std::string> StartDesktop() {
 // process: SDL's audio teardown waits for its thread that looks for sound cards to finish a look
 // (up to seconds on some desktops), while the game has nothing more to lose.
 int Leave(int code) {
+    device::RememberWindowPlace();
     device::StopLaterCopies();
     device::StopControllers();
     // A later copy that could not hand over to the running one did nothing the player sees.
@@ -192,7 +210,8 @@ int NoDisplay(const char* why) {
 
 int main(int argc, char** argv) {
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
-    // The screen goes to SDL's window surface in memory: no GPU driver is loaded for it.
+    // The screen goes to SDL's window surface in memory: no GPU driver is loaded for it (but on
+    // Wayland, StartDesktop).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A game that waits for a tap should not keep the desktop from blanking or locking.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -205,6 +224,8 @@ int main(int argc, char** argv) {
         if (!Set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     }
     if (const std::optional<std::string> why = StartDesktop()) return NoDisplay(why->c_str());
+    // A window that cannot be shown has said why (sdl_backend.cpp).
+    if (device::WindowFailure()) return Leave(kNoDisplay);
     WCHAR noArguments[] = u"";
     const int code = WinMain(GetModuleHandleW(nullptr), nullptr, noArguments, SW_SHOW);
     return Leave(code);

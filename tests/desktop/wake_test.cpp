@@ -28,6 +28,7 @@ protected:
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Windows");
         setenv("GLOBBOLINO_HOME", root.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);  // the window's place is the test's
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
         device::ResetDevice();  // the desktop backend

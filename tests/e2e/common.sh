@@ -4,6 +4,7 @@
 #   make_work NAME                 $work, a folder of the test's own; removed at the end
 #                                  unless the test failed or set keep=1
 #   start_display                  a virtual X display of the test's own in $DISPLAY
+#                                  ($screen_size, 1024x768 unless set)
 #   start_played_device NAME       make_work NAME and start_display, a device tree in
 #                                  $home (the state file $state) and the program set for a
 #                                  test: zoom $scale (2), no pacing, no sound
@@ -56,7 +57,7 @@ fail() {
 
 # Xvfb picks a free display number itself and writes it to the descriptor it is given.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${screen_size:-1024x768}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     local xvfb=$!
     helpers+=("$xvfb")
     for _ in $(seq 100); do
@@ -80,6 +81,8 @@ start_played_device() {
     start_display
     scale=${scale:-2}
     export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=$scale GLOBBOLINO_PACING=0 SDL_AUDIODRIVER=dummy
+    # The window's remembered place is the test's own.
+    export XDG_CONFIG_HOME="$work/config"
 }
 
 score() { od -An -t u4 -j "$score_offset" -N 4 "$state" | tr -d ' '; }

@@ -34,7 +34,7 @@ check_saved() {
 
 start_display
 # Paced drawing, as a player sees it: kills land in the middle of collapses too.
-export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=1 SDL_AUDIODRIVER=dummy
+export GLOBBOLINO_HOME="$home" GLOBBOLINO_SCALE=1 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config"
 unset GLOBBOLINO_PACING
 
 python3 "$here/watch_saves.py" "$home/Windows" Globbolino.dat "$saved" &

@@ -15,7 +15,7 @@ need_tools Xvfb xdotool
 
 make_work globbolino-race
 start_display
-export GLOBBOLINO_HOME="$work/home" GLOBBOLINO_SCALE=1 SDL_AUDIODRIVER=dummy GLOBBOLINO_PACING=0
+export GLOBBOLINO_HOME="$work/home" GLOBBOLINO_SCALE=1 SDL_AUDIODRIVER=dummy GLOBBOLINO_PACING=0 XDG_CONFIG_HOME="$work/config"
 
 for round in $(seq "$rounds"); do
     pids=()
