@@ -11,6 +11,7 @@
 #include <map>
 
 #include "device/src/internal.h"
+#include "device/src/look.h"
 
 namespace device {
 
@@ -19,10 +20,6 @@ const WCHAR kListClass[] = u"DropDownList";
 
 namespace {
 
-constexpr COLORREF kInk = RGB(0, 0, 0);
-constexpr COLORREF kGrayedInk = RGB(150, 150, 150);
-constexpr COLORREF kHighlight = RGB(24, 60, 132);
-constexpr COLORREF kHighlightInk = RGB(255, 255, 255);
 constexpr int kCheckSize = 10;
 constexpr int kCheckGap = 5;
 constexpr int kRowHeight = 18;   // a closed drop-down list, and each entry of an open one
@@ -390,7 +387,7 @@ void DrawScrollBar(HDC dc, const ListView& view, const RECT& client) {
     DrawArrow(dc, left, bottom - kScrollWidth, false);
     const int thumbTop = view.ThumbTop(State().top);
     const RECT thumb{left, thumbTop, client.right - 1, thumbTop + view.Thumb()};
-    FillWithColor(dc, thumb, kHighlightInk);
+    FillWithColor(dc, thumb, kAccentInk);
     Frame(dc, thumb, 1);
 }
 
@@ -406,10 +403,10 @@ void PaintList(HWND list) {
             const int top = 1 + shown * kRowHeight;
             RECT row{1, top, right, top + kRowHeight};
             const bool chosen = i == State().hot;
-            if (chosen) FillWithColor(dc, row, kHighlight);
+            if (chosen) FillWithColor(dc, row, kAccent);
             row.left += kTextIndent;
             Text(dc, Fitted(dc, control->entries[i], row.right - row.left), row, DT_LEFT | DT_VCENTER | DT_NOPREFIX,
-                 chosen ? kHighlightInk : kInk);
+                 chosen ? kAccentInk : kInk);
         }
         if (view.Scrolls()) DrawScrollBar(dc, view, client);
     });

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "device/src/internal.h"
+#include "device/src/look.h"
 
 namespace device {
 
@@ -16,12 +17,7 @@ constexpr int kItemHeight = 20;
 constexpr int kSeparatorHeight = 7;
 constexpr int kTextIndent = 12;
 constexpr int kMinimumWidth = 90;
-constexpr COLORREF kText = RGB(0, 0, 0);
-constexpr COLORREF kGrayedText = RGB(150, 150, 150);
-constexpr COLORREF kFrame = RGB(0, 0, 0);
 constexpr COLORREF kSeparator = RGB(160, 160, 160);
-constexpr COLORREF kHighlight = RGB(24, 60, 132);  // as the bar shows the button of an open menu
-constexpr COLORREF kHighlightText = RGB(255, 255, 255);
 
 struct MenuItem {
     UINT id = 0;
@@ -155,7 +151,7 @@ void PaintPopup(HWND window) {
     HDC dc = BeginPaint(window, &paint);
     RECT client;
     GetClientRect(window, &client);
-    FillWithColor(dc, client, kFrame);
+    FillWithColor(dc, client, kInk);
     RECT inside{1, 1, client.right - 1, client.bottom - 1};
     FillRect(dc, &inside, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     if (const Menu* menu = Find(State().openMenu)) {
@@ -171,8 +167,8 @@ void PaintPopup(HWND window) {
                 continue;
             }
             const bool hot = static_cast<int>(i) == State().hot;
-            if (hot) FillWithColor(dc, {1, y, client.right - 1, y + kItemHeight}, kHighlight);
-            SetTextColor(dc, hot ? kHighlightText : item.grayed ? kGrayedText : kText);
+            if (hot) FillWithColor(dc, {1, y, client.right - 1, y + kItemHeight}, kAccent);
+            SetTextColor(dc, hot ? kAccentInk : item.grayed ? kGrayedInk : kInk);
             RECT line{kTextIndent, y, client.right - 2, y + kItemHeight};
             DrawTextW(dc, item.text.c_str(), -1, &line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
             y += kItemHeight;
