@@ -510,53 +510,50 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
     return handle;
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped) {
-    if (read) *read = 0;
+namespace {
+
+// What ReadFile and WriteFile share: the handle's checks, and the loop that moves all `count`
+// bytes unless an error or the file's end stops it. `move` is ::read or ::write at the bytes
+// from `done` on; `fault` the error that stands for an errno the table does not know.
+template <typename Move>
+BOOL Transfer(HANDLE file, bool hasBuffer, DWORD count, LPDWORD moved, OVERLAPPED* overlapped, DWORD access,
+              DWORD fault, Move move) {
+    if (moved) *moved = 0;
     KernelState& k = State();
     std::lock_guard lock(k.mutex);
     const OpenFile* open = Find<OpenFile>(k, file);
     if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (overlapped || (!buffer && count > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (!(open->access & GENERIC_READ)) return Fail(ERROR_ACCESS_DENIED, FALSE);
-    auto* bytes = static_cast<unsigned char*>(buffer);
+    if (overlapped || (!hasBuffer && count > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (!(open->access & access)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    const bool reading = access == GENERIC_READ;
     DWORD done = 0;
     while (done < count) {
-        const ssize_t n = ::read(open->fd, bytes + done, count - done);
+        const ssize_t n = move(open->fd, done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            if (read) *read = done;
-            return Fail(ErrorOfErrno(error, ERROR_READ_FAULT), FALSE);
+        if (n == 0 && reading) break;  // the end of the file: success with what there was
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;  // a write that moves nothing: the disk is full
+            if (moved) *moved = done;
+            return Fail(ErrorOfErrno(error, fault), FALSE);
         }
-        if (n == 0) break;  // the end of the file: success with what there was
         done += static_cast<DWORD>(n);
     }
-    if (read) *read = done;
+    if (moved) *moved = done;
     return TRUE;
 }
 
+}  // namespace
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    return Transfer(file, buffer != nullptr, count, read, overlapped, GENERIC_READ, ERROR_READ_FAULT,
+                    [&](int fd, DWORD done) { return ::read(fd, bytes + done, count - done); });
+}
+
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLAPPED* overlapped) {
-    if (written) *written = 0;
-    KernelState& k = State();
-    std::lock_guard lock(k.mutex);
-    const OpenFile* open = Find<OpenFile>(k, file);
-    if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (overlapped || (!buffer && count > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (!(open->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    DWORD done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(open->fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            if (written) *written = done;
-            return Fail(ErrorOfErrno(error, ERROR_WRITE_FAULT), FALSE);
-        }
-        done += static_cast<DWORD>(n);
-    }
-    if (written) *written = done;
-    return TRUE;
+    return Transfer(file, buffer != nullptr, count, written, overlapped, GENERIC_WRITE, ERROR_WRITE_FAULT,
+                    [&](int fd, DWORD done) { return ::write(fd, bytes + done, count - done); });
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
