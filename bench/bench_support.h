@@ -12,6 +12,7 @@
 #include "engine/game_state.h"
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
+#include "presentation/drawing.h"
 #include "presentation/score_bubble.h"
 #include "device/headless.h"
 #include "shell/handles.h"

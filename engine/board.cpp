@@ -4,6 +4,7 @@
 #include "presentation/board_cursor.h"
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
+#include "presentation/drawing.h"
 #include "presentation/score_bubble.h"
 #include "shell/handles.h"
 #include "shell/main_window.h"

@@ -2,12 +2,7 @@
 // board, and in the continuous styles the preview of the next feed column at the bottom.
 #pragma once
 
-#include <cstdint>
-
 #include "device/platform.h"
-
-// The display's colour resolution in bits, sampled by the first paint of a run; 0 before.
-extern int32_t displayBpp;
 
 // The main window's WM_PAINT.
 LRESULT PaintMainWindow(HWND window);
@@ -19,8 +14,3 @@ void DrawScoreHeader(HWND window, HDC surface);
 void DrawStyleName(HWND window, HDC surface);
 // The next feed column on its side, its bottom bubble at the left (continuous styles only).
 void DrawFeedPreview(HDC surface);
-
-// A one-pixel line in the surface's pen, from (x0, y0) up to, not including, (x1, y1).
-void DrawLine(HDC surface, int x0, int y0, int x1, int y1);
-// A "Tahoma" font of that many points on the surface's display; the caller deletes it.
-HFONT CreatePointFont(HDC surface, int points, LONG weight);
