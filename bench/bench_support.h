@@ -16,7 +16,6 @@
 #include "presentation/score_bubble.h"
 #include "device/headless.h"
 #include "shell/handles.h"
-#include "tests/game/records.h"
 
 namespace bench {
 

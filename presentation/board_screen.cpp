@@ -43,6 +43,16 @@ void TextAt(HDC surface, int x, int y, const WCHAR* text) {
 
 }  // namespace
 
+void ResetPresentationState() {
+    boardCursor = {};
+    scoreBubbleShown = 0;
+    scoreBubbleRect = {};
+    displayBpp = 0;
+    backSurface = nullptr;
+    bubbleBitmap = nullptr;
+    bubbleSurface = nullptr;
+}
+
 LRESULT PaintMainWindow(HWND window) {
     const int32_t bubbleWasShown = scoreBubbleShown;
     PAINTSTRUCT paint;

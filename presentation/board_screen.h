@@ -4,6 +4,9 @@
 
 #include "device/platform.h"
 
+// The presentation's unsaved state as at program start: the board cursor, the score bubble, the
+// display's colour depth, the bubble set and the drawing surfaces (forgotten, not released).
+void ResetPresentationState();
 // The main window's WM_PAINT.
 LRESULT PaintMainWindow(HWND window);
 // The header, the separator, every cell and the selection outline.

@@ -175,6 +175,12 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+void ResetShellState() {
+    mainWnd = nullptr;
+    menuBar = nullptr;
+    firstStart = 1;
+}
+
 int InitApplication(HINSTANCE instance) {
     ResetRuntimeState();
     LoadState();
