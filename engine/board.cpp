@@ -9,7 +9,6 @@
 #include "presentation/drawing.h"
 #include "presentation/score_bubble.h"
 #include "shell/handles.h"
-#include "shell/main_window.h"
 
 Board board;
 UndoBoard undoBoard;

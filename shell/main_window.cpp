@@ -19,7 +19,6 @@
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
-HWND menuBar;
 SHACTIVATEINFO activateInfo{sizeof(SHACTIVATEINFO), nullptr, 0, 0, 0, 0};
 
 namespace {
@@ -172,12 +171,6 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     for (const MessageEntry& entry : messageHandlers)
         if (entry.message == message) return entry.handler(window, message, wParam, lParam);
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void ResetShellState() {
-    mainWnd = nullptr;
-    menuBar = nullptr;
-    firstStart = 1;
 }
 
 int InitApplication(HINSTANCE instance) {

@@ -7,7 +7,6 @@
 #include "presentation/drawing.h"
 #include "presentation/score_bubble.h"
 #include "shell/handles.h"
-#include "shell/main_window.h"
 #include "tests/game/game_fixture.h"
 
 using BoardGeometry = GameTest;
