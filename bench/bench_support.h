@@ -12,10 +12,10 @@
 #include "engine/game_state.h"
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
+#include "presentation/drawing.h"
 #include "presentation/score_bubble.h"
 #include "device/headless.h"
 #include "shell/handles.h"
-#include "tests/game/records.h"
 
 namespace bench {
 

@@ -155,11 +155,11 @@ LRESULT Accept(HWND dialog, int32_t bubbleSetBefore) {
 }  // namespace
 
 LRESULT ShowOptionsDialog(HWND window, int, HWND, int) {
-    RunDialog(window, IDD_OPTIONS, OptionsDlgProc);
+    RunDialog(window, IDD_OPTIONS, OptionsDialogProc);
     return 0;
 }
 
-INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     const int32_t bubbleSetBefore = options.bubbleSetIndex;
     if (message == WM_HELP) {
         ShowHelp(kHelpTopic);

@@ -14,7 +14,7 @@ struct PathParts {
 
 // Command IDM_OPTIONS. Returns 0.
 LRESULT ShowOptionsDialog(HWND window, int command, HWND control, int notification);
-INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Fills the bubble-set list: the two built-in sets, then every bitmap of 100 x 74 in
 // "\My Documents". Selects the entry of the current custom set (or the first) and returns it.
 int ListCustomBubbleSets(HWND dialog, int listId);

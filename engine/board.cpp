@@ -1,12 +1,14 @@
 // The board's geometry on the main window and the basic board operations.
 #include "engine/board.h"
 
+#include <cstring>
+
 #include "presentation/board_cursor.h"
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
+#include "presentation/drawing.h"
 #include "presentation/score_bubble.h"
 #include "shell/handles.h"
-#include "shell/main_window.h"
 
 Board board;
 UndoBoard undoBoard;
@@ -15,7 +17,14 @@ GameStatus gameStatus;
 Options options;
 StyleStats styleStats;
 
-RuntimeState runtime;
+int32_t selectedCount;
+int32_t selectionValue;
+int32_t selectionActive;
+int32_t undoAvailable;
+int32_t scoreBeforeMove;
+int32_t feedIndexBeforeMove;
+int32_t continuousLayout;
+int32_t endBonus;
 
 namespace {
 
@@ -85,18 +94,31 @@ void ClearSelection() {
         for (int r = 0; r < gameState.rows; ++r) CellAt(c, r).selected = 0;
 }
 
+void ResetEngineState() {
+    selectedCount = 0;
+    selectionValue = 0;
+    selectionActive = 0;
+    undoAvailable = 0;
+    scoreBeforeMove = 0;
+    feedIndexBeforeMove = 0;
+    continuousLayout = 0;
+    endBonus = 0;
+}
+
 void ResetRuntimeState() {
-    runtime = {};
-    boardCursor = {};
-    scoreBubbleShown = 0;
-    scoreBubbleRect = {};
-    displayBpp = 0;
-    backSurface = nullptr;
-    bubbleBitmap = nullptr;
-    bubbleSurface = nullptr;
-    mainWnd = nullptr;
-    menuBar = nullptr;
-    firstStart = 1;
+    ResetEngineState();
+    ResetPresentationState();
+    ResetShellState();
+}
+
+void ClearAllRecords() {
+    std::memset(&board, 0, sizeof board);
+    std::memset(&undoBoard, 0, sizeof undoBoard);
+    std::memset(&gameState, 0, sizeof gameState);
+    std::memset(&gameStatus, 0, sizeof gameStatus);
+    std::memset(&options, 0, sizeof options);
+    std::memset(&styleStats, 0, sizeof styleStats);
+    ResetRuntimeState();
 }
 
 void ResumeGame() {

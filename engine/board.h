@@ -18,10 +18,14 @@ void ClearBoard();
 void EmptyCell(int column, int row);
 // No cell is selected any more. Draws nothing: callers take the outline and score bubble away first.
 void ClearSelection();
-// Puts back as at program start everything the game does not save: the transient variables,
-// the score bubble, the bubble set and the drawing surfaces (forgotten, not released), and the
-// shell's handles except hInstance, which WinMain sets first. Called at program start, before
-// the state file is read; the tests and tools call it to start afresh.
+// The engine's transient variables back to 0, as at program start.
+void ResetEngineState();
+// Puts back as at program start everything the game does not save: each folder's own state
+// (ResetEngineState, ResetPresentationState, ResetShellState). Called at program start,
+// before the state file is read; the tests and tools call it to start afresh.
 void ResetRuntimeState();
+// Every saved record emptied, and everything else as at program start (ResetRuntimeState):
+// for tests, benchmarks and tools that start afresh.
+void ClearAllRecords();
 // At program start, after the state file was read, when a game is in progress.
 void ResumeGame();

@@ -136,29 +136,15 @@ extern Options options;
 extern StyleStats styleStats;
 
 // The engine's transient variables: not saved, all 0 when the program starts
-// (ResetRuntimeState in engine/board.h puts them back).
-struct RuntimeState {
-    int32_t selectedCount;
-    int32_t selectionValue;   // n x (n - 1) for the selection of n cells, 0 without one
-    int32_t selectionActive;  // a selection of two or more cells is outlined
-    int32_t undoAvailable;
-    int32_t scoreBeforeMove;
-    int32_t feedIndexBeforeMove;
-    int32_t continuousLayout;  // Continuous or BigShift: the feed strip at the bottom
-    int32_t endBonus;          // the clearing bonus of the game that ended last; 0 when it earned none
-};
-
-extern RuntimeState runtime;
-
-// The game reads and writes the transient variables by these names.
-inline int32_t& selectedCount = runtime.selectedCount;
-inline int32_t& selectionValue = runtime.selectionValue;
-inline int32_t& selectionActive = runtime.selectionActive;
-inline int32_t& undoAvailable = runtime.undoAvailable;
-inline int32_t& scoreBeforeMove = runtime.scoreBeforeMove;
-inline int32_t& feedIndexBeforeMove = runtime.feedIndexBeforeMove;
-inline int32_t& continuousLayout = runtime.continuousLayout;
-inline int32_t& endBonus = runtime.endBonus;
+// (ResetEngineState in engine/board.h puts them back).
+extern int32_t selectedCount;
+extern int32_t selectionValue;       // n x (n - 1) for the selection of n cells, 0 without one
+extern int32_t selectionActive;      // a selection of two or more cells is outlined
+extern int32_t undoAvailable;
+extern int32_t scoreBeforeMove;
+extern int32_t feedIndexBeforeMove;
+extern int32_t continuousLayout;     // Continuous or BigShift: the feed strip at the bottom
+extern int32_t endBonus;             // the clearing bonus of the game that ended last; 0 when it earned none
 
 // The current score.
 inline int32_t& CurrentScore() { return gameState.scores[gameStatus.scoreSlot]; }

@@ -15,7 +15,7 @@ struct BoardCursor {
     int32_t onBubble;  // its cell held a bubble when it was last drawn
 };
 
-// Not saved; all 0 at program start (ResetRuntimeState).
+// Not saved; all 0 at program start (ResetPresentationState).
 extern BoardCursor boardCursor;
 
 // Shows a hidden cursor on the first selected cell, or without a selection on the bubble

@@ -7,11 +7,10 @@
 #include "engine/game_state.h"
 #include "presentation/board_cursor.h"
 #include "presentation/bubble_set.h"
+#include "presentation/drawing.h"
 #include "presentation/score_bubble.h"
 #include "resources/resource.h"
 #include "shell/handles.h"
-
-int32_t displayBpp;
 
 namespace {
 
@@ -26,7 +25,6 @@ constexpr int kLabelPoints = 9;
 constexpr int kScoreGap = 6;  // at least this much room between the score's label and the score
 constexpr LONG kStyleNameWeight = 600;
 constexpr int kCommandBarId = 40;
-constexpr int kLowColorBits = 8;
 constexpr int32_t kGreySet = 1;
 
 HBRUSH WhiteBrush() { return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); }
@@ -45,17 +43,14 @@ void TextAt(HDC surface, int x, int y, const WCHAR* text) {
 
 }  // namespace
 
-HFONT CreatePointFont(HDC surface, int points, LONG weight) {
-    LOGFONTW font{};
-    font.lfHeight = -(points * GetDeviceCaps(surface, LOGPIXELSY) / 72);
-    font.lfWeight = weight;
-    StringCchCopyW(font.lfFaceName, LF_FACESIZE, u"Tahoma");
-    return CreateFontIndirectW(&font);
-}
-
-void DrawLine(HDC surface, int x0, int y0, int x1, int y1) {
-    const POINT points[2] = {{x0, y0}, {x1, y1}};
-    Polyline(surface, points, 2);
+void ResetPresentationState() {
+    boardCursor = {};
+    scoreBubbleShown = 0;
+    scoreBubbleRect = {};
+    displayBpp = 0;
+    backSurface = nullptr;
+    bubbleBitmap = nullptr;
+    bubbleSurface = nullptr;
 }
 
 LRESULT PaintMainWindow(HWND window) {

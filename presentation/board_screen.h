@@ -2,13 +2,11 @@
 // board, and in the continuous styles the preview of the next feed column at the bottom.
 #pragma once
 
-#include <cstdint>
-
 #include "device/platform.h"
 
-// The display's colour resolution in bits, sampled by the first paint of a run; 0 before.
-extern int32_t displayBpp;
-
+// The presentation's unsaved state as at program start: the board cursor, the score bubble, the
+// display's colour depth, the bubble set and the drawing surfaces (forgotten, not released).
+void ResetPresentationState();
 // The main window's WM_PAINT.
 LRESULT PaintMainWindow(HWND window);
 // The header, the separator, every cell and the selection outline.
@@ -19,8 +17,3 @@ void DrawScoreHeader(HWND window, HDC surface);
 void DrawStyleName(HWND window, HDC surface);
 // The next feed column on its side, its bottom bubble at the left (continuous styles only).
 void DrawFeedPreview(HDC surface);
-
-// A one-pixel line in the surface's pen, from (x0, y0) up to, not including, (x1, y1).
-void DrawLine(HDC surface, int x0, int y0, int x1, int y1);
-// A "Tahoma" font of that many points on the surface's display; the caller deletes it.
-HFONT CreatePointFont(HDC surface, int points, LONG weight);

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/game_state.h"
-#include "presentation/board_screen.h"
+#include "presentation/drawing.h"
 #include "shell/handles.h"
 
 HDC backSurface;
@@ -16,7 +16,6 @@ namespace {
 constexpr int kBubblePoints = 8;
 constexpr int kMinimumLeft = 2;
 constexpr int kMinimumTop = 22;
-constexpr int kLowColorBits = 8;
 
 // The bubble's fill follows the colour of the selected bubbles.
 const COLORREF kFills[kColorCount] = {0xFFAFAF, 0xFFAFFF, 0xAFFFAF, 0xAFAFFF, 0xAFFFFF};

@@ -3,4 +3,11 @@
 
 HINSTANCE hInstance;
 HWND mainWnd;
+HWND menuBar;
 int32_t firstStart = 1;
+
+void ResetShellState() {
+    mainWnd = nullptr;
+    menuBar = nullptr;
+    firstStart = 1;
+}

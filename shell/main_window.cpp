@@ -19,7 +19,6 @@
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"
 
-HWND menuBar;
 SHACTIVATEINFO activateInfo{sizeof(SHACTIVATEINFO), nullptr, 0, 0, 0, 0};
 
 namespace {
@@ -122,20 +121,19 @@ LRESULT CloseCommand(HWND window, int, HWND, int) {
     return 0;
 }
 
-LRESULT OnNewGame(HWND window, int, HWND, int) { return NewGameCommand(window); }
-LRESULT OnUndo(HWND window, int, HWND, int) { return UndoMove(window); }
-
 struct CommandEntry {
     int command;
     LRESULT (*handler)(HWND window, int command, HWND control, int notification);
 };
 
+// Each command's handler: ShowXDialog for a dialog, else XCommand (New game and Undo are the
+// engine's operations, given only the window).
 const CommandEntry commandHandlers[] = {
     {IDM_ABOUT, ShowAboutDialog},
-    {IDM_NEW_GAME, OnNewGame},
+    {IDM_NEW_GAME, [](HWND window, int, HWND, int) { return NewGameCommand(window); }},
     {IDM_OPTIONS, ShowOptionsDialog},
     {IDM_STATISTICS, ShowStatisticsDialog},
-    {IDM_UNDO, OnUndo},
+    {IDM_UNDO, [](HWND window, int, HWND, int) { return UndoMove(window); }},
     {IDM_CLOSE, CloseCommand},
 };
 

@@ -3,9 +3,6 @@
 
 #include "device/platform.h"
 
-// The menu bar's window; null when making it failed.
-extern HWND menuBar;
-
 // Undo is on exactly while a game is in progress with a pop to take back.
 void UpdateUndoCommand();
 void EnableUndoCommand(int enabled);

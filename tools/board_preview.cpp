@@ -23,7 +23,6 @@
 #include "persistence/state_file.h"
 #include "presentation/bubble_set.h"
 #include "shell/handles.h"
-#include "tests/game/records.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "device/headless.h"
+#include "engine/board.h"
 #include "engine/game_state.h"
 #include "persistence/state_file.h"
 #include "resources/resource.h"
-#include "device/headless.h"
 #include "shell/handles.h"
-#include "tests/game/records.h"
 
 namespace {
 

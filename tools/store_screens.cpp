@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "device/headless.h"
+#include "engine/board.h"
 #include "engine/game_state.h"
 #include "persistence/state_file.h"
 #include "resources/resource.h"
 #include "shell/handles.h"
-#include "tests/game/records.h"
 
 namespace {
 

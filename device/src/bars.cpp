@@ -6,6 +6,7 @@
 #include <set>
 
 #include "device/src/internal.h"
+#include "device/src/look.h"
 
 namespace device {
 
@@ -13,13 +14,8 @@ const WCHAR kMenuBarClass[] = u"MenuBar";
 
 namespace {
 
-constexpr COLORREF kNavigationFace = RGB(24, 60, 132);
-constexpr COLORREF kNavigationText = RGB(255, 255, 255);
 constexpr COLORREF kMenuBarFace = RGB(232, 236, 244);
 constexpr COLORREF kMenuBarRule = RGB(120, 132, 160);
-constexpr COLORREF kMenuBarText = RGB(0, 0, 0);
-constexpr COLORREF kPressedFace = RGB(24, 60, 132);
-constexpr COLORREF kPressedText = RGB(255, 255, 255);
 constexpr int kOkWidth = 34;
 constexpr int kHelpWidth = 26;
 constexpr int kButtonPadding = 10;
@@ -136,9 +132,9 @@ void PaintMenuBar(HWND window) {
             const BarButton& button = bar->buttons[i];
             if (button.style & TBSTYLE_SEP) continue;
             const bool open = static_cast<int>(i) == bar->openButton;
-            if (open) FillWithColor(dc, {button.rect.left, 1, button.rect.right, kBarHeight}, kPressedFace);
+            if (open) FillWithColor(dc, {button.rect.left, 1, button.rect.right, kBarHeight}, kAccent);
             if (!button.label.empty())
-                TextIn(dc, button.label, button.rect, open ? kPressedText : kMenuBarText, DT_CENTER);
+                TextIn(dc, button.label, button.rect, open ? kAccentInk : kInk, DT_CENTER);
             else
                 DrawPicture(dc, *bar, button);
         }
@@ -272,15 +268,15 @@ bool ReadMenuBarData(const SHMENUBARINFO& info, MenuBar& bar) {
 // ----- the navigation bar -----
 
 void PaintNavigationBar(HDC dc, int width) {
-    FillWithColor(dc, {0, 0, width, kBarHeight}, kNavigationFace);
+    FillWithColor(dc, {0, 0, width, kBarHeight}, kAccent);
     const HWND active = GetActiveWindow();
     WCHAR title[64] = {0};
     GetWindowTextW(active, title, 64);
     HGDIOBJ previous = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     const RECT help = HelpRect();
-    TextIn(dc, title, {8, 0, help.left - 4, kBarHeight}, kNavigationText, DT_LEFT);
+    TextIn(dc, title, {8, 0, help.left - 4, kBarHeight}, kAccentInk, DT_LEFT);
     // The help button: a ring with a question mark.
-    HBRUSH face = CreateSolidBrush(kNavigationFace);
+    HBRUSH face = CreateSolidBrush(kAccent);
     HGDIOBJ previousBrush = SelectObject(dc, face);
     HGDIOBJ previousPen = SelectObject(dc, GetStockObject(WHITE_PEN));
     const int cx = (help.left + help.right) / 2, cy = kBarHeight / 2;
@@ -288,11 +284,11 @@ void PaintNavigationBar(HDC dc, int width) {
     SelectObject(dc, previousPen);
     SelectObject(dc, previousBrush);
     DeleteObject(face);
-    TextIn(dc, u"?", help, kNavigationText, DT_CENTER);
+    TextIn(dc, u"?", help, kAccentInk, DT_CENTER);
     if (ShowsOk(active)) {
         const RECT ok = OkRect();
         FillWithColor(dc, {ok.left, 4, ok.left + 1, kBarHeight - 4}, RGB(120, 150, 210));
-        TextIn(dc, u"ok", ok, kNavigationText, DT_CENTER);
+        TextIn(dc, u"ok", ok, kAccentInk, DT_CENTER);
     }
     SelectObject(dc, previous);
 }

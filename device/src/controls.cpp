@@ -11,6 +11,8 @@
 #include <map>
 
 #include "device/src/internal.h"
+#include "device/src/look.h"
+#include "device/src/popup.h"
 
 namespace device {
 
@@ -19,10 +21,6 @@ const WCHAR kListClass[] = u"DropDownList";
 
 namespace {
 
-constexpr COLORREF kInk = RGB(0, 0, 0);
-constexpr COLORREF kGrayedInk = RGB(150, 150, 150);
-constexpr COLORREF kHighlight = RGB(24, 60, 132);
-constexpr COLORREF kHighlightInk = RGB(255, 255, 255);
 constexpr int kCheckSize = 10;
 constexpr int kCheckGap = 5;
 constexpr int kRowHeight = 18;   // a closed drop-down list, and each entry of an open one
@@ -390,29 +388,24 @@ void DrawScrollBar(HDC dc, const ListView& view, const RECT& client) {
     DrawArrow(dc, left, bottom - kScrollWidth, false);
     const int thumbTop = view.ThumbTop(State().top);
     const RECT thumb{left, thumbTop, client.right - 1, thumbTop + view.Thumb()};
-    FillWithColor(dc, thumb, kHighlightInk);
+    FillWithColor(dc, thumb, kAccentInk);
     Frame(dc, thumb, 1);
 }
 
-void PaintList(HWND list) {
+void PaintListRows(HDC dc, const RECT& client) {
     const Control* control = ControlOf(State().listControl);
-    Paint(list, [&](HDC dc, const RECT& client) {
-        Frame(dc, client, 1);
-        if (!control) return;
-        const ListView view = ViewOf(*control);
-        const int right = client.right - 1 - (view.Scrolls() ? kScrollWidth : 0);
-        for (int shown = 0; shown < view.shown && State().top + shown < view.rows; ++shown) {
-            const int i = State().top + shown;
-            const int top = 1 + shown * kRowHeight;
-            RECT row{1, top, right, top + kRowHeight};
-            const bool chosen = i == State().hot;
-            if (chosen) FillWithColor(dc, row, kHighlight);
-            row.left += kTextIndent;
-            Text(dc, Fitted(dc, control->entries[i], row.right - row.left), row, DT_LEFT | DT_VCENTER | DT_NOPREFIX,
-                 chosen ? kHighlightInk : kInk);
-        }
-        if (view.Scrolls()) DrawScrollBar(dc, view, client);
-    });
+    if (!control) return;
+    const ListView view = ViewOf(*control);
+    const int right = client.right - 1 - (view.Scrolls() ? kScrollWidth : 0);
+    for (int shown = 0; shown < view.shown && State().top + shown < view.rows; ++shown) {
+        const int i = State().top + shown;
+        const int top = 1 + shown * kRowHeight;
+        const RECT row{1, top, right, top + kRowHeight};
+        const RECT text{1 + kTextIndent, top, right, top + kRowHeight};
+        DrawPopupRow(dc, row, text, Fitted(dc, control->entries[i], text.right - text.left),
+                     DT_LEFT | DT_VCENTER | DT_NOPREFIX, i == State().hot, false);
+    }
+    if (view.Scrolls()) DrawScrollBar(dc, view, client);
 }
 
 // A tap on the scroll bar, in the list's client coordinates: an arrow scrolls a row, a page
@@ -451,20 +444,14 @@ void TapList(HWND list, int x, int y) {
     ChooseFromList(onEntry ? State().top + row : CB_ERR);
 }
 
+void ListDestroyed(HWND list) {
+    if (State().openList == list) State().openList = State().listControl = nullptr;
+}
+
+constexpr Popup kListPopup{PaintListRows, TapList, ListDestroyed};
+
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT:
-        PaintList(list);
-        return 0;
-    case WM_LBUTTONDOWN:
-        TapList(list, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        return 0;
-    case WM_DESTROY:
-        if (State().openList == list) State().openList = State().listControl = nullptr;
-        return 0;
-    default:
-        return DefWindowProcW(list, message, wParam, lParam);
-    }
+    return PopupWindowProc(kListPopup, list, message, wParam, lParam);
 }
 
 // The closed control: the chosen entry in a frame, and an arrow that says it opens.

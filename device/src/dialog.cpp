@@ -24,6 +24,7 @@
 #include <map>
 
 #include "device/src/internal.h"
+#include "device/src/look.h"
 
 namespace device {
 
@@ -546,10 +547,10 @@ void DrawIcon(HDC dc, UINT icon) {
         const char16_t* sign;
     } look{};
     switch (icon) {
-    case MB_ICONQUESTION: look = {RGB(24, 60, 132), u"?"}; break;
+    case MB_ICONQUESTION: look = {kAccent, u"?"}; break;
     case MB_ICONEXCLAMATION: look = {RGB(224, 150, 0), u"!"}; break;
     case MB_ICONHAND: look = {RGB(200, 32, 32), u"×"}; break;
-    case MB_ICONASTERISK: look = {RGB(24, 60, 132), u"i"}; break;
+    case MB_ICONASTERISK: look = {kAccent, u"i"}; break;
     default: return;
     }
     HBRUSH brush = CreateSolidBrush(look.color);
@@ -564,7 +565,7 @@ void DrawIcon(HDC dc, UINT icon) {
     bold.lfWeight = FW_BOLD;
     HFONT font = CreateFontIndirectW(&bold);
     HGDIOBJ previousFont = SelectObject(dc, font);
-    SetTextColor(dc, RGB(255, 255, 255));
+    SetTextColor(dc, kAccentInk);
     SetBkMode(dc, TRANSPARENT);
     RECT inside{kBoxPadding, kBoxPadding, kBoxPadding + kIconSize, kBoxPadding + kIconSize};
     DrawTextW(dc, look.sign, -1, &inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -584,7 +585,7 @@ void PaintBox(HWND window, const Box& box) {
     const BoxLayout layout = LayOutBox(box.text, box.icon != 0);
     RECT text = layout.text;
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextColor(dc, kInk);
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, box.text.c_str(), static_cast<int>(box.text.size()), &text, DT_WORDBREAK | DT_NOPREFIX);
     EndPaint(window, &paint);

@@ -1,7 +1,7 @@
 // Files on device paths, time, random numbers.
 //
-// Device paths ("\Windows\Globbolino.dat") are mapped into the device tree on the host. Open
-// files and searches live in a table of handles; a handle that is not in the table (closed,
+// Device paths ("\Windows\Globbolino.dat") are mapped into the device tree on the host
+// (device_paths.cpp). Open files and searches live in a table of handles; a handle that is not in the table (closed,
 // from an earlier device, or never ours) fails with ERROR_INVALID_HANDLE.
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,176 +21,27 @@
 #include <string_view>
 #include <variant>
 
+#include "device/src/device_paths.h"
 #include "device/src/internal.h"
 
 namespace fs = std::filesystem;
+
+using device::AsciiLower;
+using device::DevicePath;
+using device::Exists;
+using device::HostFile;
+using device::IsDeviceName;
+using device::IsFolder;
+using device::ListFolder;
+using device::MapComponents;
+using device::Matches;
+using device::Resolve;
+using device::SplitDevicePath;
 
 namespace {
 
 // The last error is the calling thread's, as on the platform, and no state of the device.
 thread_local DWORD lastError = ERROR_SUCCESS;
-
-// ----- Device paths -----
-
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
-}
-
-// Characters no name on the device may hold; the wildcards are allowed only in the last
-// component of a search pattern.
-bool IsReservedInName(char16_t c, bool wildcardsAllowed) {
-    if (c < 0x20) return true;
-    switch (c) {
-        case u'<': case u'>': case u':': case u'"': case u'|': return true;
-        case u'*': case u'?': return !wildcardsAllowed;
-        default: return false;
-    }
-}
-
-// A name of the host that a device path can reach and a search may list: valid UTF-8 that
-// holds no separator and nothing the device refuses.
-bool IsDeviceName(const std::string& hostName, std::u16string& deviceName) {
-    deviceName = device::ToUtf16(hostName);
-    if (device::ToUtf8(deviceName) != hostName) return false;
-    return std::none_of(deviceName.begin(), deviceName.end(),
-                        [](char16_t c) { return IsSeparator(c) || IsReservedInName(c, false); });
-}
-
-// A device path cut into its components, in UTF-8; the platform's error when the path is not
-// one the device can name or it would leave the device tree.
-struct DevicePath {
-    std::vector<std::string> components;
-    DWORD error = ERROR_SUCCESS;
-};
-
-DevicePath SplitDevicePath(std::u16string_view path, bool wildcardsInLast = false) {
-    DevicePath result;
-    if (path.empty()) return {{}, ERROR_PATH_NOT_FOUND};
-    // "/etc/passwd" is a host path, not a device path.
-    if (path.front() == u'/') return {{}, ERROR_PATH_NOT_FOUND};
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (IsHighSurrogate(path[i])) {
-            if (i + 1 == path.size() || !IsLowSurrogate(path[i + 1])) return {{}, ERROR_INVALID_NAME};
-            ++i;
-        } else if (IsLowSurrogate(path[i])) {
-            return {{}, ERROR_INVALID_NAME};
-        }
-    }
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = start;
-        while (end < path.size() && !IsSeparator(path[end])) ++end;
-        const std::u16string_view name = path.substr(start, end - start);
-        const bool last = end == path.size();
-        if (name == u"..") return {{}, ERROR_PATH_NOT_FOUND};
-        if (!name.empty() && name != u".") {
-            for (char16_t c : name)
-                if (IsReservedInName(c, last && wildcardsInLast)) return {{}, ERROR_INVALID_NAME};
-            result.components.push_back(device::ToUtf8(std::u16string(name)));
-        }
-        start = end + 1;
-    }
-    return result;
-}
-
-// A folder opened for listing. Its access time is left alone where this user may: the game
-// looks inside \Windows for the case of a name before every save, and that save has just
-// changed the folder, so each look would date the folder's access anew and cost the save
-// one more write of it to the disk.
-DIR* OpenFolder(const fs::path& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
-    if (fd < 0 && errno == EPERM) fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        const int error = errno;
-        close(fd);
-        errno = error;
-    }
-    return dir;
-}
-
-// The names in a host folder, sorted; nothing when it cannot be listed.
-std::vector<std::string> ListFolder(const fs::path& folder, int* error = nullptr) {
-    std::vector<std::string> names;
-    DIR* dir = OpenFolder(folder);
-    if (!dir) {
-        if (error) *error = errno;
-        return names;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool Exists(const fs::path& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
-}
-
-bool IsFolder(const fs::path& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The host path of a device path's components. The device's file system ignores the case of
-// names and the host's does not: the game and the people who copy files onto the device write
-// a name in any case ("TILES.BMP", "\windows\globbolino.dat"), and each must find the one file
-// that the device would find, not make a second one beside it. So a component that does not
-// exist as written takes the existing name that differs from it only in ASCII case.
-fs::path MapComponents(const std::vector<std::string>& components) {
-    const device::Settings& settings = device::DeviceSettings();
-    fs::path host = settings.deviceRoot;
-    size_t first = 0;
-    if (!components.empty() && EqualIgnoringAsciiCase(components[0], "My Documents")) {
-        host = settings.documents;
-        first = 1;
-    }
-    bool lookUp = true;  // no use looking inside a folder that does not exist
-    for (size_t i = first; i < components.size(); ++i) {
-        const std::string& name = components[i];
-        if (lookUp && !Exists(host / name)) {
-            const std::vector<std::string> names = ListFolder(host);
-            const auto match = std::find_if(names.begin(), names.end(),
-                                            [&](const std::string& n) { return EqualIgnoringAsciiCase(n, name); });
-            if (match != names.end()) {
-                host /= *match;
-                continue;
-            }
-            lookUp = false;
-        }
-        host /= name;
-    }
-    return host;
-}
-
-struct HostFile {
-    fs::path path;
-    std::string lastName;  // the last component as the caller wrote it
-    DWORD error = ERROR_SUCCESS;
-};
-
-HostFile Resolve(LPCWSTR path) {
-    if (!path) return {{}, {}, ERROR_INVALID_PARAMETER};
-    DevicePath device = SplitDevicePath(path);
-    if (device.error != ERROR_SUCCESS) return {{}, {}, device.error};
-    HostFile file{MapComponents(device.components), {}, ERROR_SUCCESS};
-    if (!device.components.empty()) file.lastName = device.components.back();
-    return file;
-}
 
 // ----- Errors -----
 
@@ -342,34 +193,6 @@ DWORD AttributesOf(const fs::path& path, const struct stat& info) {
     return writable ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
 }
 
-// `*` stands for any run of characters and `?` for one, regardless of ASCII case.
-bool Matches(std::u16string_view pattern, std::u16string_view name) {
-    if (pattern == u"*.*") pattern = u"*";  // on the device, "*.*" lists names without a dot too
-    size_t p = 0, n = 0, starP = std::u16string_view::npos, starN = 0;
-    auto unitsOfCharacter = [&](size_t at) {
-        return at + 1 < name.size() && IsHighSurrogate(name[at]) && IsLowSurrogate(name[at + 1]) ? 2 : 1;
-    };
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == u'*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() && pattern[p] == u'?') {
-            ++p;
-            n += unitsOfCharacter(n);
-        } else if (p < pattern.size() && AsciiLower(pattern[p]) == AsciiLower(name[n])) {
-            ++p;
-            ++n;
-        } else if (starP != std::u16string_view::npos) {
-            p = starP + 1;
-            n = starN += unitsOfCharacter(starN);
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == u'*') ++p;
-    return p == pattern.size();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -510,53 +333,50 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBU
     return handle;
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped) {
-    if (read) *read = 0;
+namespace {
+
+// What ReadFile and WriteFile share: the handle's checks, and the loop that moves all `count`
+// bytes unless an error or the file's end stops it. `move` is ::read or ::write at the bytes
+// from `done` on; `fault` the error that stands for an errno the table does not know.
+template <typename Move>
+BOOL Transfer(HANDLE file, bool hasBuffer, DWORD count, LPDWORD moved, OVERLAPPED* overlapped, DWORD access,
+              DWORD fault, Move move) {
+    if (moved) *moved = 0;
     KernelState& k = State();
     std::lock_guard lock(k.mutex);
     const OpenFile* open = Find<OpenFile>(k, file);
     if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (overlapped || (!buffer && count > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (!(open->access & GENERIC_READ)) return Fail(ERROR_ACCESS_DENIED, FALSE);
-    auto* bytes = static_cast<unsigned char*>(buffer);
+    if (overlapped || (!hasBuffer && count > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (!(open->access & access)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    const bool reading = access == GENERIC_READ;
     DWORD done = 0;
     while (done < count) {
-        const ssize_t n = ::read(open->fd, bytes + done, count - done);
+        const ssize_t n = move(open->fd, done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            if (read) *read = done;
-            return Fail(ErrorOfErrno(error, ERROR_READ_FAULT), FALSE);
+        if (n == 0 && reading) break;  // the end of the file: success with what there was
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;  // a write that moves nothing: the disk is full
+            if (moved) *moved = done;
+            return Fail(ErrorOfErrno(error, fault), FALSE);
         }
-        if (n == 0) break;  // the end of the file: success with what there was
         done += static_cast<DWORD>(n);
     }
-    if (read) *read = done;
+    if (moved) *moved = done;
     return TRUE;
 }
 
+}  // namespace
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    return Transfer(file, buffer != nullptr, count, read, overlapped, GENERIC_READ, ERROR_READ_FAULT,
+                    [&](int fd, DWORD done) { return ::read(fd, bytes + done, count - done); });
+}
+
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLAPPED* overlapped) {
-    if (written) *written = 0;
-    KernelState& k = State();
-    std::lock_guard lock(k.mutex);
-    const OpenFile* open = Find<OpenFile>(k, file);
-    if (!open) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (overlapped || (!buffer && count > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (!(open->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    DWORD done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(open->fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            if (written) *written = done;
-            return Fail(ErrorOfErrno(error, ERROR_WRITE_FAULT), FALSE);
-        }
-        done += static_cast<DWORD>(n);
-    }
-    if (written) *written = done;
-    return TRUE;
+    return Transfer(file, buffer != nullptr, count, written, overlapped, GENERIC_WRITE, ERROR_WRITE_FAULT,
+                    [&](int fd, DWORD done) { return ::write(fd, bytes + done, count - done); });
 }
 
 BOOL FlushFileBuffers(HANDLE file) {

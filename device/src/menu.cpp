@@ -5,6 +5,8 @@
 #include <map>
 
 #include "device/src/internal.h"
+#include "device/src/look.h"
+#include "device/src/popup.h"
 
 namespace device {
 
@@ -16,12 +18,7 @@ constexpr int kItemHeight = 20;
 constexpr int kSeparatorHeight = 7;
 constexpr int kTextIndent = 12;
 constexpr int kMinimumWidth = 90;
-constexpr COLORREF kText = RGB(0, 0, 0);
-constexpr COLORREF kGrayedText = RGB(150, 150, 150);
-constexpr COLORREF kFrame = RGB(0, 0, 0);
 constexpr COLORREF kSeparator = RGB(160, 160, 160);
-constexpr COLORREF kHighlight = RGB(24, 60, 132);  // as the bar shows the button of an open menu
-constexpr COLORREF kHighlightText = RGB(255, 255, 255);
 
 struct MenuItem {
     UINT id = 0;
@@ -150,36 +147,21 @@ int PopupHeight(const Menu& menu) {
     return height;
 }
 
-void PaintPopup(HWND window) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
-    FillWithColor(dc, client, kFrame);
-    RECT inside{1, 1, client.right - 1, client.bottom - 1};
-    FillRect(dc, &inside, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    if (const Menu* menu = Find(State().openMenu)) {
-        HGDIOBJ previous = SelectObject(dc, MenuFont());
-        SetBkMode(dc, TRANSPARENT);
-        int y = 1;
-        for (size_t i = 0; i < menu->items.size(); ++i) {
-            const MenuItem& item = menu->items[i];
-            if (item.separator) {
-                FillWithColor(dc, {4, y + kSeparatorHeight / 2, client.right - 4, y + kSeparatorHeight / 2 + 1},
-                              kSeparator);
-                y += kSeparatorHeight;
-                continue;
-            }
-            const bool hot = static_cast<int>(i) == State().hot;
-            if (hot) FillWithColor(dc, {1, y, client.right - 1, y + kItemHeight}, kHighlight);
-            SetTextColor(dc, hot ? kHighlightText : item.grayed ? kGrayedText : kText);
-            RECT line{kTextIndent, y, client.right - 2, y + kItemHeight};
-            DrawTextW(dc, item.text.c_str(), -1, &line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-            y += kItemHeight;
+void PaintRows(HDC dc, const RECT& client) {
+    const Menu* menu = Find(State().openMenu);
+    if (!menu) return;
+    int y = 1;
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        const MenuItem& item = menu->items[i];
+        if (item.separator) {
+            FillWithColor(dc, {4, y + kSeparatorHeight / 2, client.right - 4, y + kSeparatorHeight / 2 + 1}, kSeparator);
+            y += kSeparatorHeight;
+            continue;
         }
-        SelectObject(dc, previous);
+        DrawPopupRow(dc, {1, y, client.right - 1, y + kItemHeight}, {kTextIndent, y, client.right - 2, y + kItemHeight},
+                     item.text, DT_LEFT | DT_VCENTER, static_cast<int>(i) == State().hot, item.grayed);
+        y += kItemHeight;
     }
-    EndPaint(window, &paint);
 }
 
 bool Pickable(const MenuItem& item) { return !item.separator && !item.grayed && !item.popup; }
@@ -193,7 +175,7 @@ void Pick(const MenuItem& item) {
     PostMessageW(owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
-void TapPopup(int y) {
+void TapPopup(HWND /*window*/, int /*x*/, int y) {
     const Menu* menu = Find(State().openMenu);
     if (!menu) return;
     int top = 1;
@@ -223,20 +205,14 @@ void MoveHighlight(int step) {
     }
 }
 
+void PopupDestroyed(HWND window) {
+    if (State().openWindow == window) State().openWindow = nullptr;
+}
+
+constexpr Popup kMenuPopup{PaintRows, TapPopup, PopupDestroyed};
+
 LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT:
-        PaintPopup(window);
-        return 0;
-    case WM_LBUTTONDOWN:
-        TapPopup(HIWORD(lParam));
-        return 0;
-    case WM_DESTROY:
-        if (State().openWindow == window) State().openWindow = nullptr;
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    return PopupWindowProc(kMenuPopup, window, message, wParam, lParam);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include "engine/new_game.h"
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
+#include "presentation/drawing.h"
 #include "presentation/score_bubble.h"
 #include "shell/handles.h"
-#include "shell/main_window.h"
 #include "tests/game/game_fixture.h"
 
 using BoardGeometry = GameTest;
@@ -215,7 +215,9 @@ TEST_F(BoardOperations, ResumingDropsAStaleSelection) {
     CellAt(0, 0).selected = 1;
     CellAt(1, 0).selected = 1;
     gameState.style = BigShift;
-    std::memset(&runtime, 0x5A, sizeof runtime);
+    int32_t* const transients[] = {&selectedCount,   &selectionValue,      &selectionActive,  &undoAvailable,
+                                   &scoreBeforeMove, &feedIndexBeforeMove, &continuousLayout, &endBonus};
+    for (int32_t* transient : transients) *transient = 0x5A5A5A5A;
     scoreBubbleShown = 1;
     displayBpp = 16;
     bubbleBitmap = reinterpret_cast<HBITMAP>(1);
@@ -224,10 +226,7 @@ TEST_F(BoardOperations, ResumingDropsAStaleSelection) {
     firstStart = 0;
 
     ResetRuntimeState();
-    EXPECT_EQ(selectionActive, 0);
-    EXPECT_EQ(undoAvailable, 0);
-    EXPECT_EQ(continuousLayout, 0);
-    EXPECT_EQ(endBonus, 0);
+    for (int32_t* transient : transients) EXPECT_EQ(*transient, 0);
     EXPECT_EQ(scoreBubbleShown, 0);
     EXPECT_EQ(displayBpp, 0);
     EXPECT_EQ(bubbleBitmap, nullptr);

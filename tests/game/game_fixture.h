@@ -9,7 +9,6 @@
 #include "engine/board.h"
 #include "engine/game_state.h"
 #include "tests/support/device_fixture.h"
-#include "tests/game/records.h"
 
 // Lays a board written as rows of letters into the records, as the active grid.
 inline void SetBoard(const std::vector<std::string>& rows) {

@@ -32,9 +32,14 @@ struct Records {
     GameStatus status;
     Options options;
     StyleStats stats;
-    RuntimeState runtime;
+    struct Transients {
+        int32_t selectedCount, selectionValue, selectionActive, undoAvailable, endBonus;
+    } runtime;
 
-    static Records Now() { return {::board, gameState, gameStatus, ::options, styleStats, ::runtime}; }
+    static Records Now() {
+        return {::board, gameState, gameStatus, ::options, styleStats,
+                {selectedCount, selectionValue, selectionActive, undoAvailable, endBonus}};
+    }
 
     const Cell& At(int c, int r) const { return board.cells[c][r]; }
     int32_t Score() const { return game.scores[status.scoreSlot & 7]; }

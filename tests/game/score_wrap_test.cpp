@@ -3,11 +3,11 @@
 // sanitizer suite a signed overflow on the way stops the test.
 #include <cstdint>
 
+#include "engine/board.h"
 #include "engine/game_state.h"
 #include "persistence/state_file.h"
 #include "resources/resource.h"
 #include "tests/game/play_fixture.h"
-#include "tests/game/records.h"
 #include "tests/support/device_fixture.h"
 
 namespace {

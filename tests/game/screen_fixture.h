@@ -6,6 +6,7 @@
 
 #include "presentation/board_screen.h"
 #include "presentation/bubble_set.h"
+#include "presentation/drawing.h"
 #include "presentation/score_bubble.h"
 #include "shell/handles.h"
 #include "tests/game/game_fixture.h"

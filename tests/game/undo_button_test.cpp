@@ -2,7 +2,6 @@
 #include "engine/board.h"
 #include "resources/resource.h"
 #include "shell/main_window.h"
-#include "tests/game/records.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
