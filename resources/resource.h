@@ -6,6 +6,7 @@
 // ----- the menu bar, its menu and the program's icon -----
 #define IDR_MENU_BAR 12     // the menu bar's data: its menu, then the two drop-down buttons
 #define IDI_GLOBBOLINO 21   // three bubbles
+#define IDI_DESKTOP_WINDOW 22  // the same, as the desktop window's icon (64 x 64 with alpha)
 #define IDR_MAIN_MENU 100   // the pop-ups of the Game and Info buttons
 #define IDR_ACCELERATORS 30  // the keys of the commands: Undo and New game
 

@@ -2,10 +2,11 @@
 """Draw the program's icon into resources/icons/.
 
 globbolino.ico: three bubbles (blue on top, red and yellow below) on a
-transparent background, as six images: 32 x 32 in 4, 2 and 8 bits,
-16 x 16 in 4 and 2 bits, and 64 x 64 in 32 bits with its alpha (the desktop
-window's icon). 4 bits use the 16 standard VGA colours, 2 bits the
+transparent background, as five images: 32 x 32 in 4, 2 and 8 bits and
+16 x 16 in 4 and 2 bits. 4 bits use the 16 standard VGA colours, 2 bits the
 four greys of a 2-bit display; both ring the bubbles with a dark line.
+globbolino_desktop.ico: the desktop window's icon, beside the program's: the
+same drawing at 64 x 64 in 32 bits with its alpha.
 hicolor/SIZE/globbolino.png: the same drawing as smooth RGBA pictures for a
 desktop, at 16, 24, 32, 48, 64, 128 and 256 pixels.
 web/: the icons of the game's web site: icon-192.png and icon-512.png, the
@@ -140,7 +141,8 @@ def icon_image(size, bpp):
     return palette, pixels, mask
 
 
-ICON_IMAGES = [(32, 4), (32, 2), (32, 8), (16, 4), (16, 2), (64, 32)]
+ICON_IMAGES = [(32, 4), (32, 2), (32, 8), (16, 4), (16, 2)]
+DESKTOP_WINDOW_IMAGES = [(64, 32)]
 
 
 HICOLOR_SIZES = [16, 24, 32, 48, 64, 128, 256]
@@ -184,6 +186,8 @@ def main(argv):
     out, preview = command_line(argv, USAGE, "resources/icons")
     images = [(size, bpp, icon_image(size, bpp)) for size, bpp in ICON_IMAGES]
     write(os.path.join(out, "globbolino.ico"), ico_bytes(images))
+    window_images = [(size, bpp, icon_image(size, bpp)) for size, bpp in DESKTOP_WINDOW_IMAGES]
+    write(os.path.join(out, "globbolino_desktop.ico"), ico_bytes(window_images))
     desktop = {}
     for size in HICOLOR_SIZES:
         desktop[size] = desktop_icon(size)

@@ -49,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #include "device/src/dib.h"
 #include "device/src/internal.h"
@@ -77,6 +78,7 @@ constexpr size_t kKeptRepeats = 256;
 // What the window shows around the screen when it is larger than the zoomed screen.
 constexpr Uint8 kBorderGrey = 0x30;
 constexpr int kIconGroup = 21;
+constexpr int kDesktopIconGroup = 22;  // a larger icon beside the program's, for the desktop
 constexpr int kLargestIcon = 256;
 
 // ----- settings of the desktop window -----
@@ -225,9 +227,10 @@ SDL_Surface* DecodeIconImage(const uint8_t* data, size_t size) {
     return icon;
 }
 
-// The program's icon, when it has one.
+// The program's icon, when it has one: its desktop window's icon, else its own.
 SDL_Surface* ProgramIcon() {
-    const auto [group, groupSize] = ProgramResource(kIconGroup, RT_GROUP_ICON);
+    auto [group, groupSize] = ProgramResource(kDesktopIconGroup, RT_GROUP_ICON);
+    if (!group) std::tie(group, groupSize) = ProgramResource(kIconGroup, RT_GROUP_ICON);
     if (!group) return nullptr;
     const int image = IconImageOf(group, groupSize);
     if (!image) return nullptr;
