@@ -130,6 +130,12 @@ TEST_F(InputWatchTest, AFolderMadeAgainOrLateIsWatched) {
 // none is had then, and the caller looks for new controllers itself. (With one descriptor to
 // spare, the watch has its notices or its bell, not both.)
 TEST_F(InputWatchTest, NoWatchWithoutTheFoldersNotices) {
+    // The fixture's own watch is running (its thread answers a touched file) before the limit
+    // falls: a thread that starts while the process has no descriptor to spare trips the
+    // sanitizers' own checks.
+    const int end = AddFile(1);
+    ASSERT_EQ(write(end, "x", 1), 1);
+    ASSERT_FALSE(Wakes().empty());
     const int lowestFree = dup(0);
     ASSERT_GE(lowestFree, 0);
     close(lowestFree);
