@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "device/headless.h"
-#include "device/src/internal.h"
+#include "device/inspect.h"
 #include "engine/board.h"
 #include "engine/tap.h"
 #include "persistence/state_file.h"

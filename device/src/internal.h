@@ -1,5 +1,6 @@
 // What the files of the device layer share with each other, a section per file that implements
-// it. The game never includes this. Beside it: raster.h (pixels and where drawing lands),
+// it; what the tests and tools read of the device as well is in device/inspect.h. The game
+// never includes this. Beside it: raster.h (pixels and where drawing lands),
 // fonts.h (what the text calls take from the font service), windows.h (what the window files
 // share), dib.h (BMP files and DIBs) and canvas.h (a memory DC for the tests and tools).
 #pragma once
@@ -14,16 +15,12 @@
 #include <vector>
 
 #include "device/platform.h"
-#include "device/src/bar_height.h"
+#include "device/inspect.h"
 #include "device/src/raster.h"
 
 namespace device {
 
 // ----- handheld.cpp: the device itself, its settings, screen and backend -----
-
-// The two languages the game speaks.
-constexpr LANGID kChinese = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
-constexpr LANGID kEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
 struct Settings {
     std::filesystem::path deviceRoot;   // the folder standing for "\"
@@ -52,10 +49,6 @@ void KeepDesktopLanguage();
 // The language of the device's interface: the settings' on the desktop; Chinese on the
 // headless device, until a test sets another.
 LANGID InterfaceLanguage();
-
-// The screen as the backend shows it: the top-level windows composed in z-order, with the
-// navigation bar on top.
-const Bitmap& ComposeScreen();
 
 // What differs between the desktop (sdl_backend.cpp) and the headless device of the tests
 // (headless_backend.cpp).
@@ -182,8 +175,6 @@ std::optional<uint64_t> NextTimerDue();
 
 // A window's DC finds the window's surface at every call, so it draws wherever the window is
 // now, and draws nothing once the window is gone.
-std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object);  // null for anything but a bitmap
-HBITMAP AdoptBitmap(std::shared_ptr<Bitmap> bitmap);
 // The classes of the device's own top-level windows (bars.cpp, menu.cpp, dialog.cpp,
 // controls.cpp). Drawing on them and on their children is not paced: they are drawn at once and
 // shown whole.
@@ -217,10 +208,6 @@ std::optional<TextDc> TextDcOf(HDC dc);
 // else changes the environment; the first text call waits for them too.
 void StartTextService();
 void WaitForTextService();
-// Forgets every face and glyph and lets go of FreeType and fontconfig; the next text call
-// starts them anew (and reads fontconfig's configuration again). Fonts stay valid. A fresh
-// device keeps them, as they are the process's and costly to start.
-void ResetTextService();
 
 // ----- kernel.cpp: files, time, random numbers -----
 
@@ -337,17 +324,9 @@ void SetLaterCopyAlarm(void (*alarm)());
 
 // Whether the bytes are a WAVE file the host's audio output can play, whatever its format.
 bool IsWave(const uint8_t* data, size_t size);
-// Plays a WAVE file's bytes on the host's audio device, replacing the sound playing; false
-// when there is no device or the data is no WAVE the device can play. The device is opened
-// at the first sound; once it failed to open, the run stays silent. The samples converted
-// for the device are kept for the same bytes, which must not change while they live: as long
-// as `keep` is held, or, without it, until CloseHostAudio.
-bool PlayWaveOnHost(const uint8_t* data, size_t size, std::shared_ptr<const void> keep = nullptr);
 // How many times a sound was decoded and converted for the host's audio device.
 uint64_t HostAudioConversions();
 void StopHostSound();
-// Back to no audio device, as at the start: the next sound opens it afresh.
-void CloseHostAudio();
 // While the audio device is open: when (SDL's ticks) it has been quiet long enough to close.
 std::optional<uint64_t> HostAudioQuietAt();
 // Closes the audio device once that time has come; the next sound opens it again.
@@ -367,42 +346,14 @@ bool IsDeviceProgram(const std::u16string& image);
 // no program can show the help (it cannot start, or fails within a few seconds), a message box
 // says so and why, from a timer once the program's loop runs again.
 bool StartProgramOnHost(const std::u16string& image, const std::u16string& commandLine);
-// "file:globbolino.htm#options" as a URL of the installed file in the interface language;
-// nothing when the topic is no plain file name with an optional anchor, or no such file is
-// installed.
-std::optional<std::string> HelpUrl(const std::u16string& topic);
 // The help file of that name in the first of the folders that has it; in English, its English
 // version ("globbolino.en.htm" for "globbolino.htm") when the folder has that.
 std::optional<std::filesystem::path> HelpFile(const std::vector<std::filesystem::path>& folders,
                                               const std::string& name, LANGID language);
-// Opens a help topic in the user's browser; false when it cannot be opened.
-bool OpenHelp(const std::u16string& topic);
-// Where the installed help files are: beside the executable, or in the data folder of an
-// installed game.
-std::vector<std::filesystem::path> HelpFolders();
-
-// ----- resources.cpp: the embedded resource files -----
-
-struct EmbeddedResources {
-    const uint8_t* data;
-    size_t size;
-};
-// The program's resource file (a compiled .res).
-EmbeddedResources ProgramResources();
-// The device's own resources: the pictures of its common controls (module HINST_COMMCTRL).
-EmbeddedResources DeviceResources();
-
-// ----- png.cpp -----
-
-// Writes a bitmap as a PNG file a person can open.
-bool WritePng(const std::filesystem::path& file, const Bitmap& bitmap);
 
 // ----- crt.cpp: texts -----
 
 // A text with its ASCII capitals made small (names that match without regard to case).
 std::u16string AsciiLowered(std::u16string text);
-// Converts between the game's UTF-16 and the host's UTF-8.
-std::string ToUtf8(const std::u16string& text);
-std::u16string ToUtf16(const std::string& text);
 
 }  // namespace device

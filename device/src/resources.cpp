@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "device/src/internal.h"
-#include "device/src/res_format.h"
+#include "device/inspect.h"
 
 extern "C" {
 extern const uint8_t globbolino_resources_begin[];

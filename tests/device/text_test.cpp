@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "device/src/canvas.h"
+#include "device/inspect.h"
 #include "device/src/internal.h"
 #include "tests/support/device_fixture.h"
 
