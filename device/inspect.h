@@ -1,7 +1,7 @@
 // What the tests and the tools read of the device, beside the test hooks of device/headless.h:
 // pictures in memory and as PNG files, the screen as composed, the compiled resources, the help's
 // address, the host's audio and text conversion. The game never includes this; the device's
-// own files share these declarations through device/src/internal.h.
+// own files include it for these declarations as well.
 #pragma once
 
 #include <cstddef>

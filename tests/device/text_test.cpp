@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "device/inspect.h"
-#include "device/src/internal.h"
+#include "device/src/text_service.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
