@@ -6,6 +6,8 @@
 #
 # - The game (engine/ persistence/ presentation/ shell/ dialogs/) includes its own folders,
 #   device/platform.h and resources/resource.h, and the C++ library's headers: nothing else.
+# - The game's tests, the tools and the benchmarks include nothing of device/src/: what they
+#   take of the device is in device/headless.h and device/inspect.h.
 # - SDL's headers are included by the desktop's files (device/src/sdl_*) and their tests
 #   (tests/desktop/, tests/device/sdl_*) alone; FreeType's and fontconfig's by the fonts files.
 # Prints each offending line as FILE:LINE: TEXT (why) and fails when there is one.
@@ -40,6 +42,15 @@ while IFS=$'\t' read -r file line text; do
     fault "$file" "$line" "$text" "the game includes no header but the C++ library's"
   fi
 done < <(includes engine persistence presentation shell dialogs)
+
+# The game's tests, the tools and the benchmarks.
+while IFS=$'\t' read -r file line text; do
+  if grep -qE '#[[:space:]]*include[[:space:]]*"([^"]*/)?\.\./' <<<"$text"; then
+    fault "$file" "$line" "$text" "a test or tool names no path with .."
+  elif grep -qE '#[[:space:]]*include[[:space:]]*[<"]device/src/' <<<"$text"; then
+    fault "$file" "$line" "$text" "a test of the game or a tool takes the device from device/headless.h and device/inspect.h"
+  fi
+done < <(includes tests/game tests/support tools bench)
 
 # SDL, FreeType and fontconfig, wherever they are included.
 while IFS=$'\t' read -r file line text; do
