@@ -1,5 +1,5 @@
 // Test hooks of the headless device: no display, a virtual clock, taps and pixels on demand.
-// Only the tests and the tools include this. Implemented in device/src/headless_backend.cpp,
+// Only the tests and the tools include this, with device/inspect.h. Implemented in device/src/headless_backend.cpp,
 // the backend of the globbolino_device_headless library they link.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "device/platform.h"
-#include "device/src/bar_height.h"
+#include "device/inspect.h"
 
 namespace headless {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Shows that a change left every screen and state file as it was: builds tools/screens.cpp at
+# Shows that a change left every screen and state file as it was: builds tools/screens/screens.cpp at
 # BASE (default: HEAD) and in the working tree, plays the same scenes with both, and compares
 # the pictures pixel by pixel and the state files byte by byte.
 #

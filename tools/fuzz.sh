@@ -11,10 +11,12 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBBOLINO_TESTS=OF
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
 cmake --build build-fuzz -j "$(nproc)" --target state_file_fuzzer bitmap_fuzzer
 export LSAN_OPTIONS="suppressions=$PWD/tools/fuzz/lsan.supp"
-for target in state_file bitmap; do
+for target in state_file:tools/fuzz/corpus/state_file bitmap:tests/device/fuzz/corpus; do
+  seeds=${target#*:}
+  target=${target%%:*}
   work="build-fuzz/corpus-$target"
   mkdir -p "$work"
   echo "== $target: $seconds s"
   "build-fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len=24000 -print_final_stats=1 \
-    "$work" "tools/fuzz/corpus/$target"
+    "$work" "$seeds"
 done

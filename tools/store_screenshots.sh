@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the store entry's screenshots in docs/screenshots/store/: the game takes them itself on
-# the headless device (tools/store_screens.cpp), and ImageMagick zooms the 240 x 320 screen x 2
+# the headless device (tools/screens/store_screens.cpp), and ImageMagick zooms the 240 x 320 screen x 2
 # with whole pixels, leaving out dates so that the same game makes the same files.
 #
 # Usage: tools/store_screenshots.sh [LANGUAGE...]   (default: en zh-CN)

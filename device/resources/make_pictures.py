@@ -20,7 +20,7 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "art"))
 from artwork import BAR, bmp_bytes, command_line, show, write, zoom  # noqa: E402
 
 USAGE = "usage: python3 device/resources/make_pictures.py [--out DIR] [--preview DIR]"

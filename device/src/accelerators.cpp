@@ -4,7 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/menu.h"
 
 namespace device {
 namespace {

@@ -5,8 +5,12 @@
 #include <map>
 #include <set>
 
-#include "device/src/internal.h"
+#include "device/inspect.h"
+#include "device/src/bars.h"
+#include "device/src/gdi.h"
+#include "device/src/handheld.h"
 #include "device/src/look.h"
+#include "device/src/menu.h"
 
 namespace device {
 

@@ -10,9 +10,14 @@
 #include <algorithm>
 #include <map>
 
-#include "device/src/internal.h"
+#include "device/inspect.h"
+#include "device/src/controls.h"
+#include "device/src/dialog.h"
+#include "device/src/gdi.h"
+#include "device/src/handheld.h"
 #include "device/src/look.h"
 #include "device/src/popup.h"
+#include "device/src/windowing.h"
 
 namespace device {
 

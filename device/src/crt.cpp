@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "device/src/internal.h"
+#include "device/src/crt.h"
+#include "device/inspect.h"
 
 namespace {
 

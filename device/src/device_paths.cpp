@@ -1,7 +1,9 @@
 // Device paths: "\Windows\Globbolino.dat" cut into its components, checked for what no name on
 // the device may hold, and mapped into the device tree on the host, where a name in any ASCII
 // case finds the file the device would find.
+#include "device/inspect.h"
 #include "device/src/device_paths.h"
+#include "device/src/handheld.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "device/src/internal.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,10 @@
 // Palettes: a palette may be shorter than the depth allows (biClrUsed below 2^bpp); a pixel
 // whose index lies beyond it is black. A palette longer than the depth allows, or one that
 // does not fit before the pixels, is an error.
+#include "device/inspect.h"
+#include "device/src/backend.h"
 #include "device/src/dib.h"
+#include "device/src/kernel.h"
 
 #include <array>
 #include <bit>

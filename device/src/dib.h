@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "device/src/internal.h"
+#include "device/inspect.h"
 
 namespace device {
 

@@ -43,8 +43,10 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "device/inspect.h"
 #include "device/src/fonts.h"
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/text_service.h"
 
 namespace device {
 

@@ -15,7 +15,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include "device/src/internal.h"
+#include "device/inspect.h"
+#include "device/src/gdi.h"
+#include "device/src/handheld.h"
+#include "device/src/raster.h"
+#include "device/src/windowing.h"
 #include "device/src/windows.h"
 
 namespace device {

@@ -10,7 +10,11 @@
 #include <fstream>
 #include <string_view>
 
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/backend.h"
+#include "device/src/windowing.h"
+#include "device/src/bars.h"
+#include "device/inspect.h"
 
 namespace device {
 namespace {

@@ -5,7 +5,14 @@
 #include <deque>
 
 #include "device/headless.h"
-#include "device/src/internal.h"
+#include "device/inspect.h"
+#include "device/src/backend.h"
+#include "device/src/bars.h"
+#include "device/src/gdi.h"
+#include "device/src/handheld.h"
+#include "device/src/host.h"
+#include "device/src/kernel.h"
+#include "device/src/windowing.h"
 
 namespace device {
 namespace {

@@ -17,6 +17,11 @@
 #include <map>
 #include <set>
 
+#include "device/src/bars.h"
+#include "device/src/controls.h"
+#include "device/src/gdi.h"
+#include "device/src/menu.h"
+#include "device/src/windowing.h"
 #include "device/src/windows.h"
 
 namespace device {

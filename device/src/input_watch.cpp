@@ -1,4 +1,5 @@
 // The watch over the game controllers' device files (see input_watch.h).
+#include "device/src/host.h"
 #include "device/src/input_watch.h"
 
 #include <poll.h>
@@ -11,7 +12,6 @@
 #include <system_error>
 #include <vector>
 
-#include "device/src/internal.h"
 
 namespace device {
 namespace {

@@ -31,7 +31,9 @@
 #include <system_error>
 #include <thread>
 
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/backend.h"
+#include "device/src/instance.h"
 
 namespace device {
 namespace {

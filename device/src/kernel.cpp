@@ -21,8 +21,11 @@
 #include <string_view>
 #include <variant>
 
+#include "device/inspect.h"
+#include "device/src/backend.h"
 #include "device/src/device_paths.h"
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/kernel.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,11 @@
 // does.
 #include <map>
 
-#include "device/src/internal.h"
+#include "device/src/bars.h"
+#include "device/src/gdi.h"
+#include "device/src/handheld.h"
 #include "device/src/look.h"
+#include "device/src/menu.h"
 #include "device/src/popup.h"
 
 namespace device {

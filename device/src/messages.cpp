@@ -7,6 +7,9 @@
 // desktop window ends every modal loop running at that moment.
 #include <deque>
 
+#include "device/src/backend.h"
+#include "device/src/handheld.h"
+#include "device/src/windowing.h"
 #include "device/src/windows.h"
 
 namespace device {

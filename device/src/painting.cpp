@@ -7,6 +7,7 @@
 // and to each of its ancestors.
 #include <algorithm>
 
+#include "device/src/windowing.h"
 #include "device/src/windows.h"
 
 namespace device {

@@ -2,7 +2,7 @@
 #include <array>
 #include <fstream>
 
-#include "device/src/internal.h"
+#include "device/inspect.h"
 
 namespace device {
 namespace {

@@ -1,7 +1,7 @@
 // The pop-ups' frame, rows and window procedure.
 #include "device/src/popup.h"
 
-#include "device/src/internal.h"
+#include "device/src/gdi.h"
 #include "device/src/look.h"
 
 namespace device {

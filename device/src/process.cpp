@@ -23,7 +23,11 @@
 #include <system_error>
 #include <thread>
 
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/backend.h"
+#include "device/src/host.h"
+#include "device/src/crt.h"
+#include "device/inspect.h"
 
 extern char** environ;
 

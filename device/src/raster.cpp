@@ -1,10 +1,11 @@
 // Pixels and where drawing lands: bitmaps, areas of pixels, fills and the hand-over of drawing
 // to the backend.
+#include "device/inspect.h"
+#include "device/src/backend.h"
 #include "device/src/raster.h"
 
 #include <algorithm>
 
-#include "device/src/internal.h"
 
 namespace device {
 

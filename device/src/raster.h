@@ -6,24 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "device/inspect.h"
 #include "device/platform.h"
 
 namespace device {
-
-// A picture in memory: 32-bit pixels holding COLORREF values (0x00BBGGRR), row 0 at the top.
-// `bitsPixel` is the depth the bitmap reports (a 24-bit file stays 24 bits for GetObject),
-// whatever it is stored as.
-struct Bitmap {
-    int width = 0;
-    int height = 0;
-    int bitsPixel = 32;
-    std::vector<COLORREF> pixels;
-
-    Bitmap(int w, int h, int bpp, COLORREF fill = 0);
-    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    COLORREF& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
 
 // A rectangle of bitmap pixels, right and bottom exclusive. Its sides are 64-bit, so that a
 // rectangle of a call moved into bitmap coordinates never overflows.

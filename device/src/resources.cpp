@@ -14,8 +14,8 @@
 #include <functional>
 #include <string_view>
 
-#include "device/src/internal.h"
-#include "device/src/res_format.h"
+#include "device/inspect.h"
+#include "device/src/handheld.h"
 
 extern "C" {
 extern const uint8_t globbolino_resources_begin[];

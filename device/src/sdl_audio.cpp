@@ -23,7 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "device/src/internal.h"
+#include "device/src/host.h"
+#include "device/inspect.h"
 
 namespace device {
 namespace {

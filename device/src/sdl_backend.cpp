@@ -51,10 +51,16 @@
 #include <thread>
 #include <tuple>
 
+#include "device/inspect.h"
+#include "device/src/backend.h"
+#include "device/src/bars.h"
 #include "device/src/dib.h"
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/host.h"
+#include "device/src/instance.h"
 #include "device/src/sdl_controller.h"
 #include "device/src/sdl_window.h"
+#include "device/src/windowing.h"
 
 namespace device {
 namespace {

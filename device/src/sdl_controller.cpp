@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "device/src/input_watch.h"
-#include "device/src/internal.h"
+#include "device/src/windowing.h"
 #include "device/src/pad_keys.h"
 
 namespace device {

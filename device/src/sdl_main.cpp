@@ -12,9 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "device/src/internal.h"
+#include "device/src/backend.h"
+#include "device/src/handheld.h"
+#include "device/src/instance.h"
 #include "device/src/sdl_controller.h"
 #include "device/src/sdl_window.h"
+#include "device/src/text_service.h"
 
 namespace {
 

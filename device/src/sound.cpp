@@ -17,7 +17,11 @@
 #include <cmath>
 #include <memory>
 
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/backend.h"
+#include "device/src/kernel.h"
+#include "device/src/host.h"
+#include "device/inspect.h"
 
 namespace device {
 namespace {

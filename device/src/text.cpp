@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "device/src/fonts.h"
-#include "device/src/internal.h"
+#include "device/src/gdi.h"
+#include "device/src/raster.h"
 
 namespace device {
 namespace {

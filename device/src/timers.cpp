@@ -5,6 +5,9 @@
 // at the same moment fire in the order they were set or last fired.
 #include <algorithm>
 
+#include "device/src/backend.h"
+#include "device/src/handheld.h"
+#include "device/src/windowing.h"
 #include "device/src/windows.h"
 
 namespace device {

@@ -20,7 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/backend.h"
+#include "device/src/windowing.h"
+#include "device/src/bars.h"
+#include "device/src/host.h"
+#include "device/inspect.h"
 
 // The page's side (web_pre.js).
 EM_JS(void, web_present, (const uint32_t* pixels, int width, int height), {

@@ -31,15 +31,18 @@ add_library(globbolino_device STATIC ${WEB_DEVICE_SOURCES})
 # What the browser's C library lacks (web_compat.h), for the files that call it.
 set_source_files_properties(device/src/kernel.cpp PROPERTIES
   COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/device/src/web_compat.h")
-# fonts.cpp finds its faces through the few fontconfig calls web_fontconfig.cpp answers.
-target_include_directories(globbolino_device PRIVATE device/src/web_fontconfig
-  ${GLOBBOLINO_WEB_FREETYPE}/include/freetype2)
+globbolino_device_walls(globbolino_device)
+# fonts.cpp finds its faces through the few fontconfig calls web_fontconfig.cpp answers; only
+# the fonts files see FreeType's headers and those of the stand-in.
+set_property(SOURCE device/src/fonts.cpp device/src/web_fontconfig.cpp APPEND PROPERTY INCLUDE_DIRECTORIES
+  ${CMAKE_SOURCE_DIR}/device/src/web_fontconfig ${GLOBBOLINO_WEB_FREETYPE}/include/freetype2)
 target_link_libraries(globbolino_device PUBLIC globbolino_resources ${GLOBBOLINO_WEB_FREETYPE}/lib/libfreetype.a)
 
 file(GLOB GAME_SOURCES CONFIGURE_DEPENDS
   engine/*.cpp persistence/*.cpp presentation/*.cpp dialogs/*.cpp shell/*.cpp)
 add_library(globbolino_game STATIC ${GAME_SOURCES})
 target_link_libraries(globbolino_game PUBLIC globbolino_device)
+globbolino_walls(globbolino_game game)
 
 # The program: globbolino.js, globbolino.wasm and globbolino.data (the fonts and help files in
 # the module's file system). The message loop waits through Asyncify, which hands the browser
@@ -47,6 +50,7 @@ target_link_libraries(globbolino_game PUBLIC globbolino_device)
 add_executable(globbolino device/src/web_main.cpp)
 set_target_properties(globbolino PROPERTIES SUFFIX ".js")
 target_link_libraries(globbolino PRIVATE globbolino_game globbolino_device)
+globbolino_device_walls(globbolino)
 # A resource is named by a string or by a number below 65536 in the string's place
 # (MAKEINTRESOURCE): no data may lie in the module's first 64 KiB, where it starts by default.
 set(WEB_LINK_OPTIONS

@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "device/src/internal.h"
+#include "device/src/host.h"
+#include "device/src/instance.h"
 #include "device/src/web_compat.h"
 
 namespace device {

@@ -6,7 +6,8 @@
 
 #include <cstdlib>
 
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/instance.h"
 
 EM_JS(void, web_closed, (), { Module.web.closed(); });
 EM_JS(void, web_language, (char* name, int size), { stringToUTF8(Module.web.language(), name, size); });

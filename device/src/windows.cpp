@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <map>
 
+#include "device/inspect.h"
+#include "device/src/crt.h"
+#include "device/src/handheld.h"
+#include "device/src/instance.h"
 #include "device/src/windows.h"
 
 namespace device {

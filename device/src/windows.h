@@ -1,7 +1,7 @@
 // What the window files share: the window record and the table of windows (windows.cpp), the
 // invalid regions (painting.cpp), the timers the message loop fires (timers.cpp) and the input
 // it queues (messages.cpp). The rest of the layer reaches windows through the platform's calls
-// and internal.h.
+// and windowing.h.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "device/src/internal.h"
+#include "device/inspect.h"
 
 namespace device {
 

@@ -14,7 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "device/src/internal.h"
+#include "device/src/backend.h"
+#include "device/src/handheld.h"
+#include "device/src/instance.h"
 #include "device/src/sdl_controller.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // become the commands of its entries.
 #include <vector>
 
-#include "device/src/internal.h"
+#include "device/src/menu.h"
 #include "resources/resource.h"
 #include "tests/support/device_fixture.h"
 

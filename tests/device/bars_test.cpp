@@ -1,7 +1,8 @@
 // The handheld's bars: the menu bar with its pop-ups, and the navigation bar.
 #include <functional>
 
-#include "device/src/internal.h"
+#include "device/src/menu.h"
+#include "device/inspect.h"
 #include "resources/resource.h"
 #include "tests/support/device_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "device/src/internal.h"
+#include "device/inspect.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "device/src/internal.h"
+#include "device/src/kernel.h"
+#include "device/inspect.h"
 #include "tests/device/files_fixture.h"
 
 TEST_F(Files, DevicePathsLandInsideTheTree) {

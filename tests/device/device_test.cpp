@@ -1,7 +1,8 @@
 // The device's settings and its screen.
 #include <cstdlib>
 
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/inspect.h"
 #include "tests/support/device_fixture.h"
 
 namespace {

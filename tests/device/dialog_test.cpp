@@ -5,7 +5,9 @@
 #include "tests/support/device_fixture.h"
 #include "tests/support/dialog_templates.h"
 #include "tests/support/template_writer.h"
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/windowing.h"
+#include "device/inspect.h"
 
 namespace {
 

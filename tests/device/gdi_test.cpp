@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "device/src/internal.h"
+#include "device/inspect.h"
 #include "tests/device/pictures.h"
 #include "tests/support/device_fixture.h"
 

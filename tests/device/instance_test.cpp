@@ -17,7 +17,7 @@
 #include <functional>
 #include <thread>
 
-#include "device/src/internal.h"
+#include "device/src/instance.h"
 #include "tests/support/device_fixture.h"
 
 namespace {

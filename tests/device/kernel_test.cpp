@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "device/src/internal.h"
+#include "device/src/kernel.h"
+#include "device/inspect.h"
 #include "tests/device/files_fixture.h"
 
 namespace {

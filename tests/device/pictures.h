@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/src/canvas.h"
+#include "device/inspect.h"
 
 using Rows = std::vector<std::string>;
 using Palette = std::vector<std::pair<char, COLORREF>>;

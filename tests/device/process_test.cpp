@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "device/src/internal.h"
+#include "device/src/host.h"
+#include "device/inspect.h"
 #include "tests/support/device_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/platform.h"
-#include "device/src/res_format.h"
+#include "device/inspect.h"
 #include "resources/resource.h"
 #include "tests/support/device_fixture.h"
 

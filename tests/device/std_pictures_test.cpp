@@ -1,7 +1,7 @@
 // The device's standard small colour pictures, as the command bars load them.
 #include <memory>
 
-#include "device/src/internal.h"
+#include "device/inspect.h"
 #include "tests/support/device_fixture.h"
 
 namespace {

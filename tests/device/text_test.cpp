@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "device/src/canvas.h"
-#include "device/src/internal.h"
+#include "device/inspect.h"
+#include "device/src/text_service.h"
 #include "tests/support/device_fixture.h"
 
 namespace {

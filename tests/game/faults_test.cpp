@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "device/src/internal.h"
+#include "device/inspect.h"
 #include "tests/game/play_fixture.h"
 
 namespace {

@@ -9,8 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "device/src/internal.h"
-#include "device/src/res_format.h"
+#include "device/inspect.h"
 #include "resources/resource.h"
 #include "shell/main_window.h"
 #include "tests/support/device_fixture.h"

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/src/internal.h"
-#include "device/src/res_format.h"
+#include "device/inspect.h"
 #include "engine/game_state.h"
 #include "resources/resource.h"
 #include "tests/support/device_fixture.h"

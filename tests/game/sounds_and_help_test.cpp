@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "device/src/internal.h"
+#include "device/inspect.h"
 #include "resources/resource.h"
 #include "shell/handles.h"
 #include "shell/sounds_and_help.h"

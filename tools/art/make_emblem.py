@@ -5,7 +5,7 @@ about.bmp, 103 x 103, 8-bit: the five bubbles stacked three and two on a pale
 disc inside a glossy blue ring, white outside the circle; supersampled in
 linear light, then reduced to a palette of 256 colours, white first.
 
-Usage: python3 tools/make_emblem.py [--out DIR] [--preview DIR]
+Usage: python3 tools/art/make_emblem.py [--out DIR] [--preview DIR]
 
 --out DIR writes about.bmp into DIR instead of resources/bitmaps/.
 --preview DIR also writes the emblem at 1x and 4x as PNG pictures into DIR.
@@ -19,7 +19,7 @@ sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
 from artwork import (BODY, LIGHT, LIN_WHITE, SHADOW, WHITE, bmp_bytes, command_line, indexed, lin, mix,  # noqa: E402
                      padded, palette_of, render_supersampled, show, smoothstep, sphere_sample, write, zoom)
 
-USAGE = "usage: python3 tools/make_emblem.py [--out DIR] [--preview DIR]"
+USAGE = "usage: python3 tools/art/make_emblem.py [--out DIR] [--preview DIR]"
 
 ABOUT_SIZE = 103
 RING_OUTER, RING_INNER = 50.6, 42.6

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "device/src/dib.h"
 #include "device/headless.h"
-#include "device/src/internal.h"
+#include "device/inspect.h"
+#include "device/src/dib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static HDC board = [] {

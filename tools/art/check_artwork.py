@@ -6,10 +6,10 @@ folder, and compares each file it writes byte for byte with the one in the
 tree; every picture and sound in the tree must come from a maker. So a maker
 changed without being rerun, or a file changed by hand, fails the check.
 
-Usage: python3 tools/check_artwork.py MAKE-TITLES
+Usage: python3 tools/art/check_artwork.py MAKE-TITLES
 
 MAKE-TITLES is the built headings' tool (build/globbolino_make_titles, from
-tools/make_titles.cpp); without it the check is skipped. CTest runs the check
+tools/art/make_titles.cpp); without it the check is skipped. CTest runs the check
 as artwork_check. After changing a maker, run it without --out to bring its
 files in the tree up to date.
 """
@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 # The folders of the tree that hold artwork or sounds, and the kinds of file
 # in them that a maker writes.
@@ -31,11 +31,11 @@ SKIPPED = 77  # what CTest takes for a skipped test
 # Each maker, and the folder of the tree its files belong in. Every one takes
 # --out DIR, the folder to write into instead.
 MAKERS = [
-    ("tools/make_bubble_sets.py", "resources/bitmaps"),
-    ("tools/make_emblem.py", "resources/bitmaps"),
-    ("tools/make_icons.py", "resources/icons"),
+    ("tools/art/make_bubble_sets.py", "resources/bitmaps"),
+    ("tools/art/make_emblem.py", "resources/bitmaps"),
+    ("tools/art/make_icons.py", "resources/icons"),
     ("device/resources/make_pictures.py", "device/resources"),
-    ("tools/make_sounds.py", "resources/sounds"),
+    ("tools/art/make_sounds.py", "resources/sounds"),
     ("MAKE-TITLES", "resources/bitmaps"),
 ]
 
@@ -93,7 +93,7 @@ def compare(name, folder, out):
 
 def main(argv):
     if len(argv) != 2:
-        print("usage: python3 tools/check_artwork.py MAKE-TITLES", file=sys.stderr)
+        print("usage: python3 tools/art/check_artwork.py MAKE-TITLES", file=sys.stderr)
         return 2
     titles = os.path.abspath(argv[1])
     if not os.access(titles, os.X_OK):

@@ -14,7 +14,7 @@ drawing on a transparent background, and icon-maskable-512.png, which a phone
 may cut to a circle or a rounded square: the drawing smaller, inside the
 middle circle of 80 % of its width that every cut keeps, on the site's grey.
 
-Usage: python3 tools/make_icons.py [--out DIR] [--preview DIR]
+Usage: python3 tools/art/make_icons.py [--out DIR] [--preview DIR]
 
 --out DIR writes the icons into DIR (the desktop ones into DIR/hicolor/SIZE/)
 instead of resources/icons/.
@@ -31,7 +31,7 @@ sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
 from artwork import (BAR, BODY, DARK, SHADOW, WHITE, command_line, ico_bytes, lin, nearest_index,  # noqa: E402
                      padded, palette_of, png_bytes, show, sphere_sample, to_srgb, write, zoom)
 
-USAGE = "usage: python3 tools/make_icons.py [--out DIR] [--preview DIR]"
+USAGE = "usage: python3 tools/art/make_icons.py [--out DIR] [--preview DIR]"
 
 # The icon: three bubbles, blue on top, red and yellow below, on a
 # transparent background. Drawn in unit coordinates, so any size comes from

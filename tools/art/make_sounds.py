@@ -6,7 +6,7 @@ nothing aliases at 8 kHz, normalised to a fixed peak, dithered and written
 as mono 8-bit unsigned PCM WAV. The random generator is seeded, so running
 the tool twice gives byte-identical files.
 
-Usage: python3 tools/make_sounds.py [--out DIR]
+Usage: python3 tools/art/make_sounds.py [--out DIR]
 
 --out DIR writes the sounds into DIR instead of resources/sounds/.
 """
@@ -359,9 +359,9 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "--out":
         outdir = argv[2]
     elif len(argv) == 1:
-        outdir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "sounds")
+        outdir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "sounds")
     else:
-        print("usage: python3 tools/make_sounds.py [--out DIR]", file=sys.stderr)
+        print("usage: python3 tools/art/make_sounds.py [--out DIR]", file=sys.stderr)
         return 2
     os.makedirs(outdir, exist_ok=True)
     for name, n in LENGTHS.items():

@@ -31,8 +31,7 @@
 
 #include "device/platform.h"
 #include "device/headless.h"
-#include "device/src/canvas.h"
-#include "device/src/internal.h"
+#include "device/inspect.h"
 #include "resources/resource.h"
 
 namespace fs = std::filesystem;

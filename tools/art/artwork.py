@@ -4,15 +4,15 @@ BMP, ICO and PNG files, and the command line every script takes.
 
 Not run by itself. The scripts that import it, each for one product:
 
-    tools/make_bubble_sets.py         the colour and the grey bubble set
-    tools/make_emblem.py              the About emblem
-    tools/make_icons.py               the program's icon and its desktop icons
+    tools/art/make_bubble_sets.py         the colour and the grey bubble set
+    tools/art/make_emblem.py              the About emblem
+    tools/art/make_icons.py               the program's icon and its desktop icons
     device/resources/make_pictures.py the device's standard button pictures
 
 Each takes [--out DIR] [--preview DIR]: --out writes its files into DIR
 instead of their folder in the tree, --preview also writes PNG pictures for
 looking at into DIR. All of them are deterministic: running one twice gives
-byte-identical files, which tools/check_artwork.py holds them to.
+byte-identical files, which tools/art/check_artwork.py holds them to.
 """
 
 import math
@@ -21,7 +21,7 @@ import struct
 import sys
 import zlib
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 WHITE = (255, 255, 255)
 # Backgrounds for the previews: the menu bar's colour and a dark one.

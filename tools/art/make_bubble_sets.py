@@ -20,14 +20,14 @@ bubbleset_gray.bmp is 8-bit with a palette whose first four entries are white,
 black, grey and light grey; no pixel uses any other entry. Its five bubbles
 differ by pattern and are drawn pixel by pixel, without smoothing.
 
-Usage: python3 tools/make_bubble_sets.py [--out DIR] [--preview DIR]
+Usage: python3 tools/art/make_bubble_sets.py [--out DIR] [--preview DIR]
 
 --out DIR writes the sets into DIR instead of resources/bitmaps/.
 --preview DIR also writes each set at 1x and 6x as PNG pictures into DIR.
 
 The built program carries the sets: after changing one, rebuild, then run
 build/globbolino_board_preview DIR to see the board with each set as the game
-shows it (tools/board_preview.cpp), and build/globbolino_make_titles, whose
+shows it (tools/screens/board_preview.cpp), and build/globbolino_make_titles, whose
 headings take their bubbles from the colour set.
 """
 
@@ -39,7 +39,7 @@ sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
 from artwork import (BODY, LIGHT, LIN_WHITE, SHADOW, WHITE, bmp_bytes, command_line, lin, mix, padded,  # noqa: E402
                      render_supersampled, show, sphere_sample, write, zoom)
 
-USAGE = "usage: python3 tools/make_bubble_sets.py [--out DIR] [--preview DIR]"
+USAGE = "usage: python3 tools/art/make_bubble_sets.py [--out DIR] [--preview DIR]"
 
 WIDTH, HEIGHT = 100, 74
 CELL = 20

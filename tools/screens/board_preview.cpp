@@ -1,5 +1,5 @@
 // Draws the board with each built-in bubble set, as the game shows it, for looking at a set
-// while working on it (tools/make_bubble_sets.py): a board of the continuous style with a small
+// while working on it (tools/art/make_bubble_sets.py): a board of the continuous style with a small
 // group popping (the small frames) and a large one (the large frames), the feed preview below.
 // The game's own code lays out and paints it all on the headless device.
 //
@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "device/headless.h"
-#include "device/src/internal.h"
+#include "device/inspect.h"
 #include "engine/board.h"
 #include "engine/tap.h"
 #include "persistence/state_file.h"
