@@ -251,7 +251,10 @@ def main():
         "globbolino, 11 x 12 board": ([program], {"GLOBBOLINO_SCALE": "2"}),
         "globbolino, 22 x 22 board": ([program], {"GLOBBOLINO_SCALE": "1", "GLOBBOLINO_SCREEN": "480x692"}),
         " ".join(other): (other, {"GLOBBOLINO_SCALE": "2"}),  # another build of the game: as the first
-        "plain SDL2 window": ([plain], {}),
+        # Started as the game starts SDL: in the plain C locale and without a session bus, so that
+        # it is the floor (the desktop's input method reads the locale's table of compose
+        # sequences at SDL_Init otherwise, the D-Bus library tries to start a bus).
+        "plain SDL2 window": ([plain], {"LC_ALL": "C", "DBUS_SESSION_BUS_ADDRESS": "disabled:"}),
     }
     results = {name: [] for name in launches}
     try:
