@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Start-up time and memory of the real program, side by side with another desktop game.
+"""Start-up time and memory of the real program, side by side with another desktop game and
+with the floor, a plain SDL2 window of the game's start size that shows one picture
+(bench/plain_window.c, built here with the C compiler and pkg-config).
 
 The programs are launched in turn, ROUNDS times each (alternating, so the machine's load falls
 on all alike), each launch on an Xvfb of its own: the game with the handheld's 11 x 12 board,
-the game with the largest board, 22 x 22, and the other game. The script watches the X server itself,
+the game with the largest board, 22 x 22, the other game and the plain window. The script watches the X server itself,
 through libX11, without starting any helper program while it measures:
 
   * the time from the launch until the picture that stays first appears in the program's
@@ -15,7 +17,8 @@ Each launch begins once the previous program has ended and the machine has been 
 moment, as when a player starts a game. Medians are printed, then the ratios.
 
 Usage: startup.py PROGRAM [ROUNDS] [OTHER-COMMAND]
-       (OTHER-COMMAND default: /usr/games/sgt-samegame, from Debian's sgt-puzzles)
+       (OTHER-COMMAND default: /usr/games/sgt-samegame, from Debian's sgt-puzzles; it may
+       also be another build of the game, which is then started as the 11 x 12 one is)
 """
 import ctypes
 import ctypes.util
@@ -222,14 +225,24 @@ class Xvfb:
         os.close(self.read)
 
 
+def build_plain_window(work):
+    """The plain SDL2 window, compiled as a player's distribution would: -O2, SDL2 from pkg-config."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "plain_window.c")
+    program = os.path.join(work, "plain_window")
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], capture_output=True, text=True, check=True)
+    subprocess.run(["cc", "-O2", source, "-o", program, *flags.stdout.split()], check=True)
+    return program
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     other = sys.argv[3].split() if len(sys.argv) > 3 else ["/usr/games/sgt-samegame"]
-    for needed in ("Xvfb", other[0]):
+    for needed in ("Xvfb", "cc", "pkg-config", other[0]):
         if not shutil.which(needed):
             sys.exit(f"{needed} is missing: bash tools/deps.sh bench installs what this script needs")
     work = tempfile.mkdtemp(prefix="globbolino-startup.")
+    plain = build_plain_window(work)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", HOME=work)
     # The handheld's screen zoomed twice (an 11 x 12 board), and a screen twice as large shown
     # as it is (22 x 22): windows of about the same size, four times the board. Each keeps its
@@ -237,7 +250,11 @@ def main():
     launches = {
         "globbolino, 11 x 12 board": ([program], {"GLOBBOLINO_SCALE": "2"}),
         "globbolino, 22 x 22 board": ([program], {"GLOBBOLINO_SCALE": "1", "GLOBBOLINO_SCREEN": "480x692"}),
-        " ".join(other): (other, {}),
+        " ".join(other): (other, {"GLOBBOLINO_SCALE": "2"}),  # another build of the game: as the first
+        # Started as the game starts SDL: in the plain C locale and without a session bus, so that
+        # it is the floor (the desktop's input method reads the locale's table of compose
+        # sequences at SDL_Init otherwise, the D-Bus library tries to start a bus).
+        "plain SDL2 window": ([plain], {"LC_ALL": "C", "DBUS_SESSION_BUS_ADDRESS": "disabled:"}),
     }
     results = {name: [] for name in launches}
     try:
@@ -252,11 +269,13 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     medians = {name: report(name, runs) for name, runs in results.items()}
-    theirs = medians[" ".join(other)]
-    for name in list(launches)[:2]:
-        ours = medians[name]
-        if ours and theirs:
-            print(f"{name} / other: {ours[0] / theirs[0]:.2f} of the time, {ours[1] / theirs[1]:.2f} of the memory")
+    for yardstick, label in ((" ".join(other), "other"), ("plain SDL2 window", "plain window")):
+        theirs = medians[yardstick]
+        for name in list(launches)[:2]:
+            ours = medians[name]
+            if ours and theirs:
+                print(f"{name} / {label}: {ours[0] / theirs[0]:.2f} of the time, "
+                      f"{ours[1] / theirs[1]:.2f} of the memory")
 
 
 if __name__ == "__main__":

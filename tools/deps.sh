@@ -12,7 +12,7 @@ test_packages=("${play_packages[@]}" libgtest-dev xvfb xdotool imagemagick clang
                sway grim libegl-mesa0 libgl1-mesa-dri openbox wmctrl x11-utils)
 
 fuzz_packages=("${play_packages[@]}" clang libclang-rt-14-dev)
-bench_packages=("${play_packages[@]}" libbenchmark-dev xvfb sgt-puzzles)
+bench_packages=("${play_packages[@]}" libbenchmark-dev xvfb sgt-puzzles gcc pkg-config)
 # The package's build dependencies are play's (debian/control); its autopkgtest's are the display tools.
 package_packages=("${play_packages[@]}" dpkg-dev debhelper fakeroot lintian autopkgtest appstream man-db
                   xvfb xauth xdotool python3)

@@ -17,7 +17,8 @@
 // on the desktop has them start on a thread of their own while the display opens, the default
 // face opened and hinted once (reading fontconfig's configuration and setting up the hinting
 // of a Chinese face are the longest steps of a start), and waits for that thread before it
-// goes on.
+// goes on; what time the thread has left before that goes to the fonts and letters a first
+// screen is likely to draw (TextService::Warm).
 //
 // Metrics follow the platform's rules: a font's cell is its ascent plus descent, taken from the
 // face's Windows metrics (OS/2 usWinAscent and usWinDescent); a negative height asks for the em
@@ -33,6 +34,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <map>
@@ -73,6 +75,8 @@ constexpr FcChar32 kLatinProbe = U'g';
 // crisp in whole pixels at 10 to 12 pixels, bold too (its condensed cut fuses "ti" there), and
 // whose average width at the dialogs' 12 pixels is the Chinese face's, so dialogs keep their size.
 constexpr const char* kLatinFaces[] = {"DejaVu Sans", "sans-serif"};
+// The handheld's own face, the one its programs name for their text.
+constexpr const char16_t* kHandheldFace = u"Tahoma";
 
 // The script of the interface: which face a font starts from.
 enum class Script { Chinese, Latin };
@@ -168,6 +172,33 @@ public:
     void Prepare() {
         GlyphOf(FontOf(LOGFONTW{}, Script::Chinese), kChineseProbe);
         GlyphOf(FontOf(LOGFONTW{}, Script::Latin), kLatinProbe);
+    }
+
+    // Then, while the display opens, what a first screen is likely to need: the handheld's own
+    // face and the default one at the default size, plain and bold, matched (fontconfig takes
+    // about half a millisecond a name), then their printable ASCII drawn. It is done a step at
+    // a time and stops as soon as `enough` says the program wants the service: the program
+    // never waits for more than one step, and does what is left when it needs it.
+    void Warm(const std::atomic<bool>& enough) {
+        std::vector<Font*> warmed;
+        for (const Script script : {Script::Latin, Script::Chinese}) {
+            for (const LONG weight : {FW_NORMAL, FW_BOLD}) {
+                for (const char16_t* name : {u"", kHandheldFace}) {
+                    if (enough.load(std::memory_order_relaxed)) return;
+                    LOGFONTW asked{};
+                    asked.lfHeight = -kDefaultEm;
+                    asked.lfWeight = weight;
+                    for (int i = 0; name[i] && i < LF_FACESIZE - 1; ++i) asked.lfFaceName[i] = name[i];
+                    warmed.push_back(&FontOf(asked, script));
+                }
+            }
+        }
+        for (const Font* font : warmed) {
+            for (char32_t c = U' '; c <= U'~'; ++c) {
+                if (enough.load(std::memory_order_relaxed)) return;
+                GlyphOf(*font, c);
+            }
+        }
     }
 
     // The glyph for a character in a font; null when the font has no face. The glyph stays
@@ -426,6 +457,7 @@ private:
 struct FontsState {
     std::unique_ptr<TextService> service;
     std::future<std::unique_ptr<TextService>> starting;
+    std::atomic<bool> wanted{false};  // the program waits for the service: the thread stops warming
 };
 
 FontsState& State() {
@@ -446,9 +478,11 @@ void StartTextService() {
     FontsState& fonts = State();
     if (fonts.service || fonts.starting.valid()) return;
     try {
-        fonts.starting = std::async(std::launch::async, [] {
+        fonts.wanted = false;
+        fonts.starting = std::async(std::launch::async, [&wanted = fonts.wanted] {
             auto service = std::make_unique<TextService>();
             service->Prepare();
+            service->Warm(wanted);
             return service;
         });
     } catch (const std::system_error&) {
@@ -458,7 +492,9 @@ void StartTextService() {
 
 void WaitForTextService() {
     FontsState& fonts = State();
-    if (fonts.starting.valid()) fonts.service = fonts.starting.get();
+    if (!fonts.starting.valid()) return;
+    fonts.wanted = true;
+    fonts.service = fonts.starting.get();
 }
 
 void ResetTextService() {

@@ -1,0 +1,127 @@
+// Every picture the desktop window shows, on SDL's display in memory (which keeps each one as a
+// file): a window resized, made full screen and back shows the screen in each picture, never a
+// picture of one colour (the border grey, or black) between two.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device/src/internal.h"
+#include "device/src/sdl_controller.h"
+
+namespace {
+
+class DesktopFrames : public testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::path(testing::TempDir()) / ("globbolino-frames-" + std::to_string(getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "Windows");
+        before = std::filesystem::current_path();
+        std::filesystem::current_path(root);  // where the display in memory keeps its pictures
+        setenv("GLOBBOLINO_HOME", root.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("GLOBBOLINO_SCALE", "2", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the surface in memory, as the program has
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        device::ResetDevice();  // the desktop backend
+        device::CurrentBackend().OpenEarly();
+        Loop();  // the first screen
+        for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+        ASSERT_NE(window, nullptr);
+    }
+
+    void TearDown() override {
+        unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
+        device::StopLaterCopies();
+        device::StopControllers();
+        SDL_Quit();
+        unsetenv("GLOBBOLINO_SCALE");
+        std::filesystem::current_path(before);
+        std::error_code ignored;
+        if (!HasFailure()) std::filesystem::remove_all(root, ignored);
+    }
+
+    static void Loop() { device::CurrentBackend().Wait(device::CurrentBackend().Now() + 50); }
+
+    static void Key(SDL_Keycode key) {
+        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event{};
+            event.key.type = type;
+            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.sym = key;
+            SDL_PushEvent(&event);
+        }
+        Loop();
+    }
+
+    // The pictures shown so far, in order, each as "frame NAME WxH" when it is of one colour.
+    std::vector<std::string> OneColourFrames(size_t& count) const {
+        std::vector<std::filesystem::path> frames;
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            if (entry.path().extension() == ".bmp") frames.push_back(entry.path());
+        std::sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) {
+            // SDL numbers them without leading zeros: order by number
+            const auto number = [](const std::filesystem::path& p) {
+                const std::string name = p.stem().string();
+                return std::atoi(name.substr(name.find_last_of('-') + 1).c_str());
+            };
+            return number(a) < number(b);
+        });
+        count = frames.size();
+        std::vector<std::string> blank;
+        for (const std::filesystem::path& frame : frames) {
+            SDL_Surface* loaded = SDL_LoadBMP(frame.c_str());
+            if (!loaded) {
+                blank.push_back("unreadable " + frame.filename().string());
+                continue;
+            }
+            SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+            bool one = true;
+            Uint32 first = 0;
+            for (int y = 0; y < rgb->h && one; y += 3) {
+                for (int x = 0; x < rgb->w && one; x += 3) {
+                    Uint32 pixel = 0;
+                    std::memcpy(&pixel, static_cast<Uint8*>(rgb->pixels) + y * rgb->pitch + 4 * x, 4);
+                    pixel &= 0xFFFFFF;
+                    if (x == 0 && y == 0) first = pixel;
+                    one = pixel == first;
+                }
+            }
+            if (one)
+                blank.push_back(frame.filename().string() + " " + std::to_string(rgb->w) + "x" + std::to_string(rgb->h));
+            SDL_FreeSurface(rgb);
+            SDL_FreeSurface(loaded);
+        }
+        return blank;
+    }
+
+    std::filesystem::path root, before;
+    SDL_Window* window = nullptr;
+};
+
+TEST_F(DesktopFrames, ResizingAndFullScreenShowTheScreenInEveryPicture) {
+    SDL_SetWindowSize(window, 600, 800);
+    Loop();
+    SDL_SetWindowSize(window, 300, 400);
+    Loop();
+    Key(SDLK_F11);  // full screen
+    Key(SDLK_F12);  // filled
+    Key(SDLK_F11);  // and back
+    SDL_MaximizeWindow(window);
+    Loop();
+    size_t count = 0;
+    const std::vector<std::string> blank = OneColourFrames(count);
+    EXPECT_GE(count, 4u) << "a picture for each size";
+    EXPECT_EQ(blank, std::vector<std::string>{});
+}
+
+}  // namespace
