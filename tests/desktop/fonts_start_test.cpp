@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "device/src/fonts.h"
-#include "device/src/internal.h"
+#include "device/src/handheld.h"
+#include "device/src/text_service.h"
 
 namespace {
 

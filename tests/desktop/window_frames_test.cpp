@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "device/src/internal.h"
+#include "device/src/backend.h"
+#include "device/src/handheld.h"
+#include "device/src/instance.h"
 #include "device/src/sdl_controller.h"
 
 namespace {
