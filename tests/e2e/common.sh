@@ -11,6 +11,8 @@
 #   score, file_size FILE          the saved score; a file's size (0 when it is missing)
 #   wait_for_save                  waits (5 s at most) for the program's first save, a state
 #                                  file of its whole size; fails saying what is there instead
+#   a_group                        prints "LEFT TOP", in the main window, of the top left cell
+#                                  of a group of two or more on the saved board (nothing if none)
 #   find_window                    prints the program's window once it shows (10 s at most)
 #   fail MESSAGE                   prints the message (after $context when set) and the
 #                                  test's logs, $work/*.err, keeps $work and ends the test
@@ -108,6 +110,22 @@ wait_for_save() {
         sleep 0.1
     done
     fail "no game was saved: the state file is $(file_size "$state") bytes, not $state_size"
+}
+
+a_group() {
+    python3 - "$state" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+columns, rows = struct.unpack_from("<2i", data, 9680)
+cell = lambda c, r: struct.unpack_from("<5i", data, (c * 22 + r) * 20)
+for c in range(columns):
+    for r in range(rows):
+        color, left, top, present, _ = cell(c, r)
+        if present and any(0 <= c + dc < columns and 0 <= r + dr < rows and cell(c + dc, r + dr)[3] and
+                           cell(c + dc, r + dr)[0] == color for dc, dr in ((1, 0), (0, 1))):
+            print(left, top)
+            sys.exit(0)
+PY
 }
 
 find_window() {

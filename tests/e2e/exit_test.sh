@@ -30,23 +30,6 @@ export PATH="$work/bin:$PATH"
 
 now_ms() { date +%s%3N; }
 
-# A group's top left cell in the main window, "LEFT TOP", from the saved board.
-a_group() {
-    python3 - "$state" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-columns, rows = struct.unpack_from("<2i", data, 9680)
-cell = lambda c, r: struct.unpack_from("<5i", data, (c * 22 + r) * 20)
-for c in range(columns):
-    for r in range(rows):
-        color, left, top, present, _ = cell(c, r)
-        if present and any(0 <= c + dc < columns and 0 <= r + dr < rows and cell(c + dc, r + dr)[3] and
-                           cell(c + dc, r + dr)[0] == color for dc, dr in ((1, 0), (0, 1))):
-            print(left, top)
-            sys.exit(0)
-PY
-}
-
 tap() {  # a tap at the middle of the cell whose top left corner is $1 $2
     xdotool mousemove --window "$window" $((($1 + 10) * scale)) $((($2 + 10 + nav_bar) * scale)) click 1
 }

@@ -66,21 +66,6 @@ resize() {
 
 key() { xdotool key --window "$window" "$1"; sleep 0.6; }
 
-a_group() {  # "LEFT TOP" of a group's top left cell on the saved board
-    python3 - "$state" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-columns, rows = struct.unpack_from("<2i", data, 9680)
-cell = lambda c, r: struct.unpack_from("<5i", data, (c * 22 + r) * 20)
-for c in range(columns):
-    for r in range(rows):
-        color, left, top, present, _ = cell(c, r)
-        if present and any(0 <= c + dc < columns and 0 <= r + dr < rows and cell(c + dc, r + dr)[3] and
-                           cell(c + dc, r + dr)[0] == color for dc, dr in ((1, 0), (0, 1))):
-            print(left, top)
-            sys.exit(0)
-PY
-}
 
 # Full screen and filled: the screen at 576 x 768 (2.4 times), from 224 across, the grey beside it.
 expect_filled() {

@@ -72,20 +72,7 @@ shot board.png
 [ "$(pixel board.png $((left + 4)) $((top + 4)))" = 183c84 ] || fail "no navigation bar at the top of the screen"
 [ "$(pixel board.png $((left + 4)) $((top + 626)))" = e8ecf4 ] || fail "no menu bar at the foot of the screen"
 
-read -r cell_left cell_top < <(python3 - "$state" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-columns, rows = struct.unpack_from("<2i", data, 9680)
-cell = lambda c, r: struct.unpack_from("<5i", data, (c * 22 + r) * 20)
-for c in range(columns):
-    for r in range(rows):
-        color, left, top, present, _ = cell(c, r)
-        if present and any(0 <= c + dc < columns and 0 <= r + dr < rows and cell(c + dc, r + dr)[3] and
-                           cell(c + dc, r + dr)[0] == color for dc, dr in ((1, 0), (0, 1))):
-            print(left, top)
-            sys.exit(0)
-PY
-)
+read -r cell_left cell_top < <(a_group)
 [ -n "${cell_left:-}" ] || fail "no group on the dealt board"
 x=$((left + (cell_left + 10) * 2)) y=$((top + (cell_top + 10 + nav_bar) * 2))
 [ "$(pixel board.png "$x" "$y")" != ffffff ] || fail "no bubble shows where the board has one"
