@@ -506,21 +506,10 @@ private:
                 return;
             }
         }
-        if (shownFilled) whole = true;
-        shownFilled = false;
-        if (!readable || surface != shownOn || zoom != shownZoom || surface->w != shownWidth ||
-            surface->h != shownHeight || screen.width != shownScreenWidth || screen.height != shownScreenHeight)
+        if (ShowAnew({surface, false, surface->w, surface->h, screen.width, screen.height, left, top,
+                      screen.width * zoom, screen.height * zoom}) ||
+            !readable)
             whole = true;
-        shownOn = surface;
-        shownZoom = zoom;
-        shownWidth = surface->w;
-        shownHeight = surface->h;
-        shownScreenWidth = screen.width;
-        shownScreenHeight = screen.height;
-        zoomLeft = left;
-        zoomTop = top;
-        drawnWidth = screen.width * zoom;
-        drawnHeight = screen.height * zoom;
 
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
@@ -562,20 +551,9 @@ private:
     // that changed are drawn again, unless `whole`.
     void PresentFilled(const Bitmap& screen, SDL_Surface* surface, int width, int height, bool whole) {
         const int left = (surface->w - width) / 2, top = (surface->h - height) / 2;
-        if (!shownFilled || surface != shownOn || surface->w != shownWidth || surface->h != shownHeight ||
-            drawnWidth != width || drawnHeight != height || filledFrom.size() != screen.pixels.size())
+        if (ShowAnew({surface, true, surface->w, surface->h, screen.width, screen.height, left, top, width, height}) ||
+            filledFrom.size() != screen.pixels.size())
             whole = true;
-        shownFilled = true;
-        shownOn = surface;
-        shownZoom = 0;
-        shownWidth = surface->w;
-        shownHeight = surface->h;
-        shownScreenWidth = screen.width;
-        shownScreenHeight = screen.height;
-        zoomLeft = left;
-        zoomTop = top;
-        drawnWidth = width;
-        drawnHeight = height;
 
         Rows changed{0, screen.height};
         if (!whole) {
@@ -841,12 +819,12 @@ private:
 
     // Hands a point of the desktop window to `input` as a point of the unzoomed screen.
     void ToScreen(int x, int y, void (*input)(int, int)) {
-        if (drawnWidth < 1 || drawnHeight < 1) return;
-        const int sx = x - zoomLeft, sy = y - zoomTop;
-        if (sx < 0 || sy < 0 || sx >= drawnWidth || sy >= drawnHeight) return;  // the border
+        if (shown.width < 1 || shown.height < 1) return;
+        const int sx = x - shown.left, sy = y - shown.top;
+        if (sx < 0 || sy < 0 || sx >= shown.width || sy >= shown.height) return;  // the border
         const Settings& s = DeviceSettings();
-        const int screenX = static_cast<int>(static_cast<int64_t>(sx) * s.screenWidth / drawnWidth);
-        const int screenY = static_cast<int>(static_cast<int64_t>(sy) * s.screenHeight / drawnHeight);
+        const int screenX = static_cast<int>(static_cast<int64_t>(sx) * s.screenWidth / shown.width);
+        const int screenY = static_cast<int>(static_cast<int64_t>(sy) * s.screenHeight / shown.height);
         input(screenX, screenY);
     }
 
@@ -888,12 +866,23 @@ private:
     Clock::time_point lastPresent{};
     Clock::time_point pacedUntil{};
 
-    // How the window shows the screen now, and where.
-    SDL_Surface* shownOn = nullptr;
-    int shownZoom = 0, shownWidth = 0, shownHeight = 0, shownScreenWidth = 0, shownScreenHeight = 0;
-    int zoomLeft = 0, zoomTop = 0;
-    int drawnWidth = 0, drawnHeight = 0;  // the size the screen is drawn at
-    bool shownFilled = false;  // drawn between whole zooms (PresentFilled)
+    // How the window shows the screen now: on which surface of which size, the screen of which
+    // size drawn where and how large, at a whole zoom or filled between two (PresentFilled).
+    struct Shown {
+        SDL_Surface* on = nullptr;
+        bool filled = false;
+        int surfaceWidth = 0, surfaceHeight = 0, screenWidth = 0, screenHeight = 0;
+        int left = 0, top = 0, width = 0, height = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown;
+
+    // Notes how the screen is shown from now on; whether that differs from how it was.
+    bool ShowAnew(const Shown& now) {
+        const bool differs = !(now == shown);
+        shown = now;
+        return differs;
+    }
     std::optional<bool> fitForRun = FitSetting();
     std::vector<COLORREF> filledFrom;  // the screen as last drawn so
     std::vector<uint32_t> zoomedRow;  // one row of the screen as the window surface holds it
