@@ -18,40 +18,22 @@
 #include "device/src/handheld.h"
 #include "device/src/instance.h"
 #include "device/src/sdl_controller.h"
+#include "tests/desktop/desktop_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class DesktopWake : public testing::Test {
+class DesktopWake : public DesktopTest {
 protected:
-    void SetUp() override {
-        root = std::filesystem::path(testing::TempDir()) / ("globbolino-desktop-" + std::to_string(getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "Windows");
-        setenv("GLOBBOLINO_HOME", root.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);  // the window's place is the test's
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        device::ResetDevice();  // the desktop backend
-    }
-
-    void TearDown() override {
-        device::StopLaterCopies();
-        device::StopControllers();
-        SDL_Quit();
-        std::error_code ignored;
-        if (!HasFailure()) std::filesystem::remove_all(root, ignored);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDesktop("desktop")); }
 
     // The backend's loop waits once, for a second at most; how long it waited.
     static std::chrono::milliseconds WaitOnce() {
-        const auto before = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         device::CurrentBackend().Wait(device::CurrentBackend().Now() + 1000);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     }
-
-    std::filesystem::path root;
 };
 
 // A device file plugged in: the watch's wake reaches the controllers, which look for the new

@@ -16,40 +16,18 @@
 #include "device/src/handheld.h"
 #include "device/src/instance.h"
 #include "device/src/sdl_controller.h"
+#include "tests/desktop/desktop_fixture.h"
 
 namespace {
 
-class DesktopFrames : public testing::Test {
+class DesktopFrames : public DesktopTest {
 protected:
     void SetUp() override {
-        root = std::filesystem::path(testing::TempDir()) / ("globbolino-frames-" + std::to_string(getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "Windows");
-        before = std::filesystem::current_path();
-        std::filesystem::current_path(root);  // where the display in memory keeps its pictures
-        setenv("GLOBBOLINO_HOME", root.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("GLOBBOLINO_SCALE", "2", 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the surface in memory, as the program has
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        device::ResetDevice();  // the desktop backend
+        ASSERT_NO_FATAL_FAILURE(StartDesktop("frames", "2", true));
         device::CurrentBackend().OpenEarly();
         Loop();  // the first screen
         for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
         ASSERT_NE(window, nullptr);
-    }
-
-    void TearDown() override {
-        unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
-        device::StopLaterCopies();
-        device::StopControllers();
-        SDL_Quit();
-        unsetenv("GLOBBOLINO_SCALE");
-        std::filesystem::current_path(before);
-        std::error_code ignored;
-        if (!HasFailure()) std::filesystem::remove_all(root, ignored);
     }
 
     static void Loop() { device::CurrentBackend().Wait(device::CurrentBackend().Now() + 50); }
@@ -106,7 +84,6 @@ protected:
         return blank;
     }
 
-    std::filesystem::path root, before;
     SDL_Window* window = nullptr;
 };
 

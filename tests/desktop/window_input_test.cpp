@@ -16,6 +16,7 @@
 #include "device/src/handheld.h"
 #include "device/src/instance.h"
 #include "device/src/sdl_controller.h"
+#include "tests/desktop/desktop_fixture.h"
 
 namespace {
 
@@ -28,19 +29,10 @@ LRESULT CALLBACK Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 constexpr int kBar = 26;  // the device's window lies below its navigation bar
 
-class DesktopWindow : public testing::Test {
+class DesktopWindow : public DesktopTest {
 protected:
     void SetUp() override {
-        root = std::filesystem::path(testing::TempDir()) / ("globbolino-window-" + std::to_string(getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "Windows");
-        setenv("GLOBBOLINO_HOME", root.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("GLOBBOLINO_SCALE", "2", 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the surface in memory, as the program has
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        device::ResetDevice();  // the desktop backend
+        ASSERT_NO_FATAL_FAILURE(StartDesktop("window", "2"));
         heard.clear();
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = Recorder;
@@ -53,15 +45,6 @@ protected:
         Loop();  // the first screen is shown
         for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
         ASSERT_NE(window, nullptr);
-    }
-
-    void TearDown() override {
-        device::StopLaterCopies();
-        device::StopControllers();
-        SDL_Quit();
-        unsetenv("GLOBBOLINO_SCALE");
-        std::error_code ignored;
-        if (!HasFailure()) std::filesystem::remove_all(root, ignored);
     }
 
     // The backend's loop takes what SDL has, and the device's windows get their messages.
@@ -106,7 +89,6 @@ protected:
         return g;
     }
 
-    std::filesystem::path root;
     SDL_Window* window = nullptr;
 };
 
@@ -151,21 +133,10 @@ namespace {
 // The window opened early, while the program starts, shows nothing of its own: the first
 // picture it shows is the device's screen, not the border grey. SDL's display in memory keeps
 // every picture shown as a file.
-TEST(DesktopFirstPicture, IsTheScreen) {
-    const std::filesystem::path root =
-        std::filesystem::path(testing::TempDir()) / ("globbolino-first-" + std::to_string(getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "Windows");
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(root);
-    setenv("GLOBBOLINO_HOME", root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("GLOBBOLINO_SCALE", "1", 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the surface in memory, as the program has
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-    device::ResetDevice();
+class DesktopFirstPicture : public DesktopTest {};
+
+TEST_F(DesktopFirstPicture, IsTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop("first", "1", true));
     device::CurrentBackend().OpenEarly();
     device::CurrentBackend().Wait(device::CurrentBackend().Now() + 20);  // the first screen
     unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
@@ -183,14 +154,6 @@ TEST(DesktopFirstPicture, IsTheScreen) {
     EXPECT_NE(pixel & 0xFFFFFF, 0x303030u) << "the first picture is the border grey";
     SDL_FreeSurface(rgb);
     SDL_FreeSurface(first);
-
-    device::StopLaterCopies();
-    device::StopControllers();
-    SDL_Quit();
-    unsetenv("GLOBBOLINO_SCALE");
-    std::filesystem::current_path(before);
-    std::error_code ignored;
-    if (!HasFailure()) std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace
