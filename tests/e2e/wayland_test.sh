@@ -76,6 +76,10 @@ read -r cell_left cell_top < <(a_group)
 [ -n "${cell_left:-}" ] || fail "no group on the dealt board"
 x=$((left + (cell_left + 10) * 2)) y=$((top + (cell_top + 10 + nav_bar) * 2))
 [ "$(pixel board.png "$x" "$y")" != ffffff ] || fail "no bubble shows where the board has one"
+# The top cell of the tapped column: full on the dealt board, empty once the column has fallen.
+column_top=$(cells | awk -v left="$cell_left" '$2 == 0 && $4 == left { print $5; exit }')
+top_y=$((top + (column_top + 10 + nav_bar) * 2))
+[ "$(pixel board.png "$x" "$top_y")" != ffffff ] || fail "the tapped column's top cell shows no bubble"
 # The first tap selects the group, the second pops it.
 run python3 "$here/wayland_tap.py" "$x" "$y" 1024 768 2 || fail "no tap could be made"
 for _ in $(seq 40); do
@@ -83,6 +87,11 @@ for _ in $(seq 40); do
     sleep 0.05
 done
 [ "$(score)" != 0 ] || fail "the taps popped no group"
-shot popped.png
-[ "$(pixel popped.png "$x" "$y")" != "$(pixel board.png "$x" "$y")" ] || fail "the pop did not show"
+# What the compositor shows may come a little after the save.
+for _ in $(seq 20); do
+    shot popped.png
+    [ "$(pixel popped.png "$x" "$top_y")" = ffffff ] && break
+    sleep 0.1
+done
+[ "$(pixel popped.png "$x" "$top_y")" = ffffff ] || fail "the pop did not show: the tapped column's top cell is still full"
 echo "PASS: the board shows on Wayland and a tap pops a group; without EGL the program exits 16"
