@@ -27,6 +27,12 @@ void Start(const std::filesystem::path& root);
 // SUBLANG_ENGLISH_US), ...): the resources and the faces of text follow it.
 void SetLanguage(LANGID language);
 
+// Draws at `density` pixels, across and down, for each pixel of the handheld's screen from here
+// on (1 to 8; a fresh device draws at 1): the screen, every window surface and every bitmap
+// hold that many times the detail, while every coordinate stays the handheld's. The windows are
+// painted anew.
+void SetDrawingDensity(int density);
+
 // Makes the kernel's Random() repeat the same numbers from here on.
 void SeedRandom(uint64_t seed);
 

@@ -27,14 +27,21 @@ constexpr LANGID kEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
 // A picture in memory: 32-bit pixels holding COLORREF values (0x00BBGGRR), row 0 at the top.
 // `bitsPixel` is the depth the bitmap reports (a 24-bit file stays 24 bits for GetObject),
-// whatever it is stored as.
+// whatever it is stored as. `width` and `height` count its own pixels; `density` of them, across
+// and down, stand for one pixel of the handheld's screen, so a bitmap the game sees as 100 x 74
+// holds 400 x 296 pixels at density 4. The game's coordinates are always the handheld's.
 struct Bitmap {
     int width = 0;
     int height = 0;
     int bitsPixel = 32;
+    int density = 1;
     std::vector<COLORREF> pixels;
 
-    Bitmap(int w, int h, int bpp, COLORREF fill = 0);
+    // `w` x `h` of its own pixels.
+    Bitmap(int w, int h, int bpp, COLORREF fill = 0, int density = 1);
+    // Its size as the game sees it, in the handheld's pixels.
+    int HandheldWidth() const { return width / density; }
+    int HandheldHeight() const { return height / density; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     COLORREF& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
     COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }

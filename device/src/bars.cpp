@@ -362,14 +362,15 @@ bool BarsTakeKey(UINT vk) {
 
 void DrawNavigationBar(Bitmap& screen) {
     BarsState& shell = State();
-    if (!shell.navigation || shell.navigation->width != screen.width) {
+    const int width = screen.HandheldWidth();
+    if (!shell.navigation || shell.navigation->HandheldWidth() != width || shell.navigation->density != screen.density) {
         if (shell.navigationDc) DeleteDC(shell.navigationDc);
-        shell.navigation = std::make_shared<Bitmap>(screen.width, kBarHeight, 32);
+        shell.navigation = std::make_shared<Bitmap>(screen.width, kBarHeight * screen.density, 32, 0, screen.density);
         shell.navigationDc = CreateCompatibleDC(nullptr);
         SelectObject(shell.navigationDc, AdoptBitmap(shell.navigation));
     }
-    PaintNavigationBar(shell.navigationDc, screen.width);
-    for (int y = 0; y < kBarHeight && y < screen.height; ++y)
+    PaintNavigationBar(shell.navigationDc, width);
+    for (int y = 0; y < shell.navigation->height && y < screen.height; ++y)
         std::copy_n(&shell.navigation->At(0, y), screen.width, &screen.At(0, y));
 }
 

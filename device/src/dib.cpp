@@ -12,6 +12,7 @@
 // does not fit before the pixels, is an error.
 #include "device/inspect.h"
 #include "device/src/backend.h"
+#include "device/src/density.h"
 #include "device/src/dib.h"
 #include "device/src/kernel.h"
 
@@ -315,12 +316,22 @@ std::shared_ptr<Bitmap> DecodeDib(const uint8_t* data, size_t size) {
 
 using namespace device;
 
+namespace {
+
+// A decoded picture handed to the game at the drawing density.
+HBITMAP AdoptAtDensity(std::shared_ptr<Bitmap> bitmap) {
+    if (bitmap) Redensify(*bitmap, DrawingDensity());
+    return AdoptBitmap(std::move(bitmap));
+}
+
+}  // namespace
+
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     HRSRC resource = FindResourceW(instance, name, RT_BITMAP);
     if (resource == nullptr) return nullptr;
     const void* data = LockResource(LoadResource(instance, resource));
     if (data == nullptr) return nullptr;
-    return AdoptBitmap(DecodeDib(static_cast<const uint8_t*>(data), SizeofResource(instance, resource)));
+    return AdoptAtDensity(DecodeDib(static_cast<const uint8_t*>(data), SizeofResource(instance, resource)));
 }
 
 HBITMAP SHLoadDIBitmap(LPCWSTR path) {
@@ -330,5 +341,5 @@ HBITMAP SHLoadDIBitmap(LPCWSTR path) {
     const std::optional<std::vector<uint8_t>> data = ReadSmallFile(*host);
     if (!data) return nullptr;
     CurrentBackend().ReadPicture(path);
-    return AdoptBitmap(DecodeBmpFile(data->data(), data->size()));
+    return AdoptAtDensity(DecodeBmpFile(data->data(), data->size()));
 }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "device/inspect.h"
+#include "device/src/density.h"
 #include "device/src/gdi.h"
 #include "device/src/handheld.h"
 #include "device/src/raster.h"
@@ -200,7 +201,9 @@ std::optional<Target> TargetOf(const DeviceContext& dc) {
             std::optional<WindowSurface> surface = SurfaceOfWindow(dc.window);
             if (!surface || !surface->bitmap) return std::nullopt;
             const RECT& window = surface->clip;
-            const Area clip = Intersect({window.left, window.top, window.right, window.bottom}, BoundsOf(*surface->bitmap));
+            const long long k = surface->bitmap->density;
+            const Area clip = Intersect({window.left * k, window.top * k, window.right * k, window.bottom * k},
+                                        BoundsOf(*surface->bitmap));
             return Target{surface->bitmap, surface->origin.x, surface->origin.y, clip, true, OnGameWindow(dc.window)};
         }
         case DcKind::Screen:
@@ -216,10 +219,33 @@ void Record(const Target& target, const char* what, long long x, long long y) {
 
 // ----- lines -----
 
-// One segment of a polyline in bitmap coordinates: from (x0, y0) up to, not including, (x1, y1).
-// Each step along the longer axis sets one pixel, and the shorter axis takes the pixel nearest
-// to the true line (Bresenham's choice, computed directly for each step). Only the steps whose
-// pixel lies inside the clip are visited, so a line reaching far off the bitmap costs nothing.
+// The clip in handheld pixels of the bitmap: every handheld pixel the clip touches.
+Area HandheldClip(const Target& t) {
+    const long long k = t.Density();
+    return {t.clip.left / k, t.clip.top / k, (t.clip.right + k - 1) / k, (t.clip.bottom + k - 1) / k};
+}
+
+// Fills an area given in handheld pixels of the bitmap: its k x k pixels each, inside the clip.
+void FillHandheld(const Target& t, const Area& area, COLORREF color) {
+    const long long k = t.Density();
+    Fill(t, {area.left * k, area.top * k, area.right * k, area.bottom * k}, color);
+}
+
+// Sets one handheld pixel (handheld coordinates of the bitmap): its k x k pixels inside the clip.
+void Plot(const Target& t, long long x, long long y, COLORREF color) {
+    const long long k = t.Density();
+    if (k == 1) {
+        t.bitmap->At(static_cast<int>(x), static_cast<int>(y)) = color;
+        return;
+    }
+    Fill(t, {x * k, y * k, (x + 1) * k, (y + 1) * k}, color);
+}
+
+// One segment of a polyline in handheld coordinates of the bitmap: from (x0, y0) up to, not
+// including, (x1, y1). Each step along the longer axis sets one pixel, and the shorter axis
+// takes the pixel nearest to the true line (Bresenham's choice, computed directly for each
+// step). Only the steps whose pixel lies inside the clip are visited, so a line reaching far
+// off the bitmap costs nothing.
 void DrawSegment(const Target& t, long long x0, long long y0, long long x1, long long y1, COLORREF color) {
     const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
     const long long major0 = xMajor ? x0 : y0, major1 = xMajor ? x1 : y1;
@@ -228,8 +254,9 @@ void DrawSegment(const Target& t, long long x0, long long y0, long long x1, long
     // Beyond this the rounding below would overflow; no surface comes near it.
     if (steps == 0 || (rise != 0 && steps > INT32_MAX)) return;
     const int majorStep = major1 > major0 ? 1 : -1, minorStep = minor1 > minor0 ? 1 : -1;
-    const long long clipLow = xMajor ? t.clip.left : t.clip.top, clipHigh = xMajor ? t.clip.right : t.clip.bottom;
-    const long long minorLow = xMajor ? t.clip.top : t.clip.left, minorHigh = xMajor ? t.clip.bottom : t.clip.right;
+    const Area clip = HandheldClip(t);
+    const long long clipLow = xMajor ? clip.left : clip.top, clipHigh = xMajor ? clip.right : clip.bottom;
+    const long long minorLow = xMajor ? clip.top : clip.left, minorHigh = xMajor ? clip.bottom : clip.right;
 
     // The steps i whose major coordinate major0 + majorStep * i lies in [clipLow, clipHigh).
     long long first = majorStep > 0 ? clipLow - major0 : major0 - clipHigh + 1;
@@ -241,8 +268,7 @@ void DrawSegment(const Target& t, long long x0, long long y0, long long x1, long
         const long long minor = minor0 + minorStep * offset;
         if (minor < minorLow || minor >= minorHigh) continue;
         const long long major = major0 + majorStep * i;
-        const int x = static_cast<int>(xMajor ? major : minor), y = static_cast<int>(xMajor ? minor : major);
-        t.bitmap->At(x, y) = color;
+        Plot(t, xMajor ? major : minor, xMajor ? minor : major, color);
     }
 }
 
@@ -291,20 +317,19 @@ void DrawEllipseRow(const Target& t, const EllipseBox& box, long long y, const I
     long long innerRight = std::min({right - 1, aboveRight, belowRight});
     if (aboveLeft >= aboveRight || belowLeft >= belowRight || innerLeft >= innerRight) innerLeft = innerRight = right;
     const Ink& edge = pen.visible ? pen : brush;
-    if (brush.visible) Fill(t, {innerLeft, y, innerRight, y + 1}, brush.color);
+    if (brush.visible) FillHandheld(t, {innerLeft, y, innerRight, y + 1}, brush.color);
     if (edge.visible) {
-        Fill(t, {left, y, innerLeft, y + 1}, edge.color);
-        Fill(t, {innerRight, y, right, y + 1}, edge.color);
+        FillHandheld(t, {left, y, innerLeft, y + 1}, edge.color);
+        FillHandheld(t, {innerRight, y, right, y + 1}, edge.color);
     }
 }
 
 // ----- bitmap copies -----
 
-// Copies the w x h pixels at (sx, sy) of the source to (x, y) of the destination, all in DC
-// coordinates. Only pixels inside both clips move; the source may overlap the destination.
-void CopyPixels(const Target& to, long long x, long long y, long long w, long long h, const Target& from,
-                long long sx, long long sy) {
-    const long long dx = x + to.dx, dy = y + to.dy, srcX = sx + from.dx, srcY = sy + from.dy;
+// Copies the w x h own pixels at (sx, sy) of the source's bitmap to (x, y) of the
+// destination's. Only pixels inside both clips move; the source may overlap the destination.
+void CopyOwnPixels(const Target& to, long long dx, long long dy, long long w, long long h, const Target& from,
+                   long long srcX, long long srcY) {
     const long long col0 = std::max({0LL, to.clip.left - dx, from.clip.left - srcX});
     const long long col1 = std::min({w, to.clip.right - dx, from.clip.right - srcX});
     const long long row0 = std::max({0LL, to.clip.top - dy, from.clip.top - srcY});
@@ -318,6 +343,36 @@ void CopyPixels(const Target& to, long long x, long long y, long long w, long lo
         std::memmove(&to.bitmap->At(static_cast<int>(dx + col0), static_cast<int>(dy + row)),
                      &from.bitmap->At(static_cast<int>(srcX + col0), static_cast<int>(srcY + row)), bytes);
     }
+}
+
+// The same between bitmaps of two densities: each destination pixel takes the source pixel
+// under its middle.
+void CopyAcrossDensities(const Target& to, const Area& box, const Target& from, long long srcX, long long srcY) {
+    const long long kTo = to.Density(), kFrom = from.Density();
+    const Area inside = Intersect(to.clip, box);
+    for (long long y = inside.top; y < inside.bottom; ++y) {
+        const long long fy = srcY + ((y - box.top) * 2 + 1) * kFrom / (2 * kTo);
+        if (fy < from.clip.top || fy >= from.clip.bottom) continue;
+        for (long long x = inside.left; x < inside.right; ++x) {
+            const long long fx = srcX + ((x - box.left) * 2 + 1) * kFrom / (2 * kTo);
+            if (fx < from.clip.left || fx >= from.clip.right) continue;
+            to.bitmap->At(static_cast<int>(x), static_cast<int>(y)) =
+                from.bitmap->At(static_cast<int>(fx), static_cast<int>(fy));
+        }
+    }
+}
+
+// Copies the w x h pixels at (sx, sy) of the source to (x, y) of the destination, all in DC
+// coordinates.
+void CopyPixels(const Target& to, long long x, long long y, long long w, long long h, const Target& from,
+                long long sx, long long sy) {
+    const Area box = to.ToBitmap(x, y, x + w, y + h);
+    const long long kFrom = from.Density();
+    const long long srcX = (sx + from.dx) * kFrom, srcY = (sy + from.dy) * kFrom;
+    if (kFrom == to.Density())
+        CopyOwnPixels(to, box.left, box.top, box.right - box.left, box.bottom - box.top, from, srcX, srcY);
+    else
+        CopyAcrossDensities(to, box, from, srcX, srcY);
 }
 
 }  // namespace
@@ -353,6 +408,12 @@ std::optional<TextDc> TextDcOf(HDC dc) {
 }
 
 void ResetGdi() { State() = FreshState(); }
+
+// The stock 1 x 1 bitmap stays as it is: it is the handheld's own.
+void BringBitmapsToDensity(int density) {
+    for (auto& [handle, object] : State().objects)
+        if (object.kind == ObjectKind::Bitmap && !object.stock && object.bitmap) Redensify(*object.bitmap, density);
+}
 
 }  // namespace device
 
@@ -393,12 +454,14 @@ BOOL DeleteDC(HDC dc) {
     return TRUE;
 }
 
-// Always 32 bits a pixel, whatever the model DC holds, filled with black.
+// Always 32 bits a pixel, whatever the model DC holds, filled with black, at the device's
+// drawing density.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!FindDc(dc) || width <= 0 || height <= 0) return nullptr;
-    if (static_cast<long long>(width) * height > kMaxBitmapPixels) return nullptr;
+    const long long k = DrawingDensity();
+    if (static_cast<long long>(width) * height * k * k > kMaxBitmapPixels) return nullptr;
     try {
-        return AdoptBitmap(std::make_shared<Bitmap>(width, height, 32, kBlack));
+        return AdoptBitmap(std::make_shared<Bitmap>(width * k, height * k, 32, kBlack, static_cast<int>(k)));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -458,9 +521,9 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
     const Bitmap& bitmap = *found->bitmap;
     BITMAP description{};
     description.bmType = 0;
-    description.bmWidth = bitmap.width;
-    description.bmHeight = bitmap.height;
-    description.bmWidthBytes = (bitmap.width * bitmap.bitsPixel + 15) / 16 * 2;  // rows are whole words
+    description.bmWidth = bitmap.HandheldWidth();
+    description.bmHeight = bitmap.HandheldHeight();
+    description.bmWidthBytes = (description.bmWidth * bitmap.bitsPixel + 15) / 16 * 2;  // rows are whole words
     description.bmPlanes = 1;
     description.bmBitsPixel = static_cast<WORD>(bitmap.bitsPixel);
     description.bmBits = nullptr;
@@ -575,8 +638,9 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     const std::optional<Target> target = TargetOf(*found);
     if (!target) return TRUE;
     const EllipseBox box{left + target->dx, top + target->dy, right + target->dx, bottom + target->dy};
-    const long long firstRow = std::max<long long>(box.top, target->clip.top);
-    const long long lastRow = std::min<long long>(box.bottom, target->clip.bottom);
+    const Area clip = HandheldClip(*target);
+    const long long firstRow = std::max<long long>(box.top, clip.top);
+    const long long lastRow = std::min<long long>(box.bottom, clip.bottom);
     for (long long y = firstRow; y < lastRow; ++y) DrawEllipseRow(*target, box, y, found->penInk, found->brushInk);
     Finish(*target);
     return TRUE;
@@ -587,9 +651,9 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     if (!found) return CLR_INVALID;
     const std::optional<Target> target = TargetOf(*found);
     if (!target) return CLR_INVALID;
-    const long long bx = x + target->dx, by = y + target->dy;
-    if (!target->clip.Contains(bx, by)) return CLR_INVALID;
-    target->bitmap->At(static_cast<int>(bx), static_cast<int>(by)) = color & kColorMask;
+    const Area pixel = target->Clipped(x, y, static_cast<long long>(x) + 1, static_cast<long long>(y) + 1);
+    if (pixel.Empty()) return CLR_INVALID;
+    Fill(*target, pixel, color & kColorMask);
     Finish(*target);
     return color & kColorMask;
 }
@@ -599,7 +663,9 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     if (!found) return CLR_INVALID;
     const std::optional<Target> target = TargetOf(*found);
     if (!target) return CLR_INVALID;
-    const long long bx = x + target->dx, by = y + target->dy;
+    // The pixel nearest the middle of the handheld pixel stands for it.
+    const long long k = target->Density();
+    const long long bx = (x + target->dx) * k + k / 2, by = (y + target->dy) * k + k / 2;
     if (!target->clip.Contains(bx, by)) return CLR_INVALID;
     return target->bitmap->At(static_cast<int>(bx), static_cast<int>(by));
 }

@@ -14,6 +14,7 @@
 #include "device/src/backend.h"
 #include "device/src/windowing.h"
 #include "device/src/bars.h"
+#include "device/src/density.h"
 #include "device/inspect.h"
 
 namespace device {
@@ -313,21 +314,29 @@ void ResetDevice() {
     ResetAccelerators();
     ResetSound();
     device.screen.reset();
+    ResetDrawingDensity();
     device.backend = MakeBackend();
 }
 
 const Bitmap& ComposeScreen() {
     const Settings& s = DeviceSettings();
+    const int k = DrawingDensity();
     std::unique_ptr<Bitmap>& screen = State().screen;
-    if (!screen || screen->width != s.screenWidth || screen->height != s.screenHeight)
-        screen = std::make_unique<Bitmap>(s.screenWidth, s.screenHeight, 32);
+    if (!screen || screen->density != k || screen->HandheldWidth() != s.screenWidth ||
+        screen->HandheldHeight() != s.screenHeight)
+        screen = std::make_unique<Bitmap>(s.screenWidth * k, s.screenHeight * k, 32, 0, k);
     std::fill(screen->pixels.begin(), screen->pixels.end(), kDesktopColor);
     for (const TopLevelView& view : VisibleTopLevels()) {
-        const int left = std::max<int>(0, view.rect.left), top = std::max<int>(0, view.rect.top);
-        const int right = std::min<int>({screen->width, view.rect.right, view.rect.left + view.bitmap->width});
-        const int bottom = std::min<int>({screen->height, view.rect.bottom, view.rect.top + view.bitmap->height});
+        // Every surface is at the drawing density; rectangles are in handheld pixels.
+        const Bitmap& from = *view.bitmap;
+        if (from.density != k) continue;
+        const int left = std::max<int>(0, view.rect.left * k), top = std::max<int>(0, view.rect.top * k);
+        const int right = std::min<int>({screen->width, view.rect.right * k, view.rect.left * k + from.width});
+        const int bottom = std::min<int>({screen->height, view.rect.bottom * k, view.rect.top * k + from.height});
         for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) screen->At(x, y) = view.bitmap->At(x - view.rect.left, y - view.rect.top);
+            if (left < right)
+                std::copy_n(&from.pixels[static_cast<size_t>(y - view.rect.top * k) * from.width + (left - view.rect.left * k)],
+                            right - left, &screen->At(left, y));
     }
     DrawNavigationBar(*screen);
     if (s.colorBits < 8)

@@ -8,6 +8,7 @@
 #include "device/inspect.h"
 #include "device/src/backend.h"
 #include "device/src/bars.h"
+#include "device/src/density.h"
 #include "device/src/gdi.h"
 #include "device/src/handheld.h"
 #include "device/src/host.h"
@@ -107,6 +108,8 @@ void Start(const std::filesystem::path& root) {
 void SetLanguage(LANGID language) { device::Headless().language = language; }
 
 void SeedRandom(uint64_t seed) { device::SeedRandom(seed); }
+
+void SetDrawingDensity(int density) { device::SetDrawingDensity(density); }
 
 uint64_t Now() { return device::Headless().now; }
 

@@ -71,7 +71,7 @@ std::optional<WindowSurface> SurfaceOfWindow(HWND handle) {
     if (!top || !top->backing) return std::nullopt;
     WindowSurface surface;
     surface.bitmap = top->backing;
-    surface.clip = {0, 0, top->backing->width, top->backing->height};
+    surface.clip = {0, 0, top->backing->HandheldWidth(), top->backing->HandheldHeight()};
     // Walk down from the top-level window: each child's origin is inside its parent's client
     // area, and the child is clipped to every ancestor.
     std::vector<Window*> chain;

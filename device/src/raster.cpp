@@ -9,8 +9,8 @@
 
 namespace device {
 
-Bitmap::Bitmap(int w, int h, int bpp, COLORREF fill)
-    : width(std::max(w, 0)), height(std::max(h, 0)), bitsPixel(bpp),
+Bitmap::Bitmap(int w, int h, int bpp, COLORREF fill, int d)
+    : width(std::max(w, 0)), height(std::max(h, 0)), bitsPixel(bpp), density(std::max(d, 1)),
       pixels(static_cast<size_t>(width) * height, fill) {}
 
 Area Intersect(const Area& a, const Area& b) {

@@ -22,8 +22,10 @@ struct Area {
 // The part two areas share; an empty area when they share none.
 Area Intersect(const Area& a, const Area& b);
 
-// Where a DC's drawing lands at this moment: a bitmap, the offset from DC to bitmap
-// coordinates, and the clip in bitmap coordinates (always inside the bitmap).
+// Where a DC's drawing lands at this moment: a bitmap, the offset from DC to handheld
+// coordinates of the bitmap, and the clip in the bitmap's own pixels (always inside the
+// bitmap). A point (x, y) of the DC covers the k x k pixels from ((x + dx) k, (y + dy) k), k the
+// bitmap's density.
 struct Target {
     std::shared_ptr<Bitmap> bitmap;
     long long dx = 0, dy = 0;
@@ -31,9 +33,11 @@ struct Target {
     bool window = false;  // a window's surface
     bool paced = false;   // one of the game's windows: drawing on it is reported to the backend
 
-    // A DC-space rectangle in bitmap coordinates, and the part of it inside the clip.
+    int Density() const { return bitmap->density; }
+    // A DC-space rectangle in the bitmap's own pixels, and the part of it inside the clip.
     Area ToBitmap(long long left, long long top, long long right, long long bottom) const {
-        return {left + dx, top + dy, right + dx, bottom + dy};
+        const long long k = Density();
+        return {(left + dx) * k, (top + dy) * k, (right + dx) * k, (bottom + dy) * k};
     }
     Area Clipped(long long left, long long top, long long right, long long bottom) const {
         return Intersect(clip, ToBitmap(left, top, right, bottom));

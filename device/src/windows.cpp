@@ -8,6 +8,7 @@
 
 #include "device/inspect.h"
 #include "device/src/crt.h"
+#include "device/src/density.h"
 #include "device/src/handheld.h"
 #include "device/src/instance.h"
 #include "device/src/windows.h"
@@ -138,6 +139,23 @@ void Activate(HWND handle, WORD how) {
 
 void ResetWindows() { State() = WindowsState{}; }
 
+namespace {
+
+// A top-level window's surface: its size in handheld pixels at the drawing density.
+std::shared_ptr<Bitmap> NewSurface(int width, int height) {
+    const int k = DrawingDensity();
+    return std::make_shared<Bitmap>(width * k, height * k, 32, RGB(255, 255, 255), k);
+}
+
+}  // namespace
+
+void BringWindowsToDensity(int density) {
+    for (auto& [key, window] : State().windows) {
+        if (window->backing) Redensify(*window->backing, density);
+        if (!window->IsChild()) InvalidateWhole(*window, true);
+    }
+}
+
 }  // namespace device
 
 using device::State;
@@ -203,7 +221,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         window->id = static_cast<int>(reinterpret_cast<intptr_t>(menu));
     } else {
         window->owner = WindowOf(parent) ? parent : nullptr;
-        window->backing = std::make_shared<device::Bitmap>(width, height, 32, RGB(255, 255, 255));
+        window->backing = device::NewSurface(width, height);
     }
     const HWND handle = window->handle;
     State().windows[reinterpret_cast<uintptr_t>(handle)] = std::move(window);
@@ -280,7 +298,7 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint) 
     height = std::max(height, 0);
     const bool resized = width != window->Width() || height != window->Height();
     window->rect = {x, y, x + width, y + height};
-    if (resized && window->backing) window->backing = std::make_shared<device::Bitmap>(width, height, 32, RGB(255, 255, 255));
+    if (resized && window->backing) window->backing = device::NewSurface(width, height);
     if (resized) SendMessageW(handle, WM_SIZE, 0, MAKELPARAM(width, height));
     if (repaint || resized) device::InvalidateWhole(*window, true);
     return TRUE;

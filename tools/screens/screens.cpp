@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path outFolder;
+int density = 1;  // pixels across and down for each of the handheld's
 fs::path deviceRoot;
 
 struct Step {
@@ -91,6 +92,7 @@ void Scene(const std::string& name, const std::function<void()>& prepare, std::v
     deviceRoot = outFolder / "device" / name;
     fs::remove_all(deviceRoot);
     headless::Start(deviceRoot);
+    headless::SetDrawingDensity(density);
     headless::SeedRandom(1234);
     ClearAllRecords();
     LoadState();
@@ -119,11 +121,18 @@ std::vector<Step> PlayAFewMoves() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT-FOLDER\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUT-FOLDER [DENSITY]\n", argv[0]);
         return 2;
     }
     outFolder = fs::absolute(argv[1]);
+    if (argc == 3) {
+        density = std::atoi(argv[2]);
+        if (density < 1 || density > 8) {
+            std::fprintf(stderr, "%s: the density is a whole number from 1 to 8\n", argv[0]);
+            return 2;
+        }
+    }
     fs::create_directories(outFolder);
 
     for (int32_t style = Standard; style <= BigShift; ++style)

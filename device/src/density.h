@@ -1,0 +1,28 @@
+// The drawing density (density.cpp): how many pixels, across and down, the device draws each
+// pixel of the handheld's screen with. The game's coordinates, sizes and records never change
+// with it; only the detail of what it draws does. At 1 every picture is the handheld's own.
+#pragma once
+
+#include "device/inspect.h"
+
+namespace device {
+
+constexpr int kMaxDrawingDensity = 8;
+
+int DrawingDensity();
+// Draws at `density` (1 to kMaxDrawingDensity) from here on: every bitmap and window surface
+// is brought to it and every window is painted anew. A fresh device draws at 1.
+void SetDrawingDensity(int density);
+// Back to 1 without converting anything (a fresh device has nothing to convert).
+void ResetDrawingDensity();
+
+// Brings a bitmap to another density in place, keeping its size in handheld pixels: each new
+// pixel takes the old pixel under its middle.
+void Redensify(Bitmap& bitmap, int density);
+
+// (windows.cpp) Every window surface at the density, and every window invalid.
+void BringWindowsToDensity(int density);
+// (gdi.cpp) Every bitmap object at the density.
+void BringBitmapsToDensity(int density);
+
+}  // namespace device
