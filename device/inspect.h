@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ struct Bitmap {
     int bitsPixel = 32;
     int density = 1;
     std::vector<COLORREF> pixels;
+    // How a picture made from a resource or a file is made afresh at another density (its
+    // pixels, size and density replaced); without it, a change of density resamples it.
+    std::function<void(Bitmap&, int density)> remake;
 
     // `w` x `h` of its own pixels.
     Bitmap(int w, int h, int bpp, COLORREF fill = 0, int density = 1);

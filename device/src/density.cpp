@@ -28,6 +28,10 @@ void ResetDrawingDensity() { Current() = 1; }
 
 void Redensify(Bitmap& bitmap, int density) {
     if (density < 1 || density == bitmap.density) return;
+    if (bitmap.remake) {
+        bitmap.remake(bitmap, density);
+        return;
+    }
     const int across = bitmap.HandheldWidth(), down = bitmap.HandheldHeight();
     Bitmap result(across * density, down * density, bitmap.bitsPixel, 0, density);
     const long long from = bitmap.density;

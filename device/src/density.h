@@ -16,8 +16,9 @@ void SetDrawingDensity(int density);
 // Back to 1 without converting anything (a fresh device has nothing to convert).
 void ResetDrawingDensity();
 
-// Brings a bitmap to another density in place, keeping its size in handheld pixels: each new
-// pixel takes the old pixel under its middle.
+// Brings a bitmap to another density in place, keeping its size in handheld pixels: made
+// afresh when it knows how (Bitmap::remake), else each new pixel takes the old pixel under its
+// middle.
 void Redensify(Bitmap& bitmap, int density);
 
 // (windows.cpp) Every window surface at the density, and every window invalid.
