@@ -66,6 +66,8 @@ constexpr int kDefaultEm = 12;
 constexpr FT_F26Dot6 kSmoothFrom = 13 * 64;
 // Heights beyond this are drawn at this size: a glyph bitmap stays below a quarter megabyte.
 constexpr long long kMaxPixels = 512;
+// On a surface of a higher density a glyph is rendered at most this large (its em, pixels).
+constexpr double kMaxDensePixels = 2 * kMaxPixels;
 // A face must have this character ('得') to count as one with the Simplified Chinese glyphs.
 constexpr FcChar32 kChineseProbe = 0x5F97;
 // A face must have this letter to count as one with the Latin glyphs.
@@ -82,8 +84,11 @@ constexpr const char16_t* kHandheldFace = u"Tahoma";
 enum class Script { Chinese, Latin };
 
 Script ScriptOf(LANGID language) { return PRIMARYLANGID(language) == LANG_CHINESE ? Script::Chinese : Script::Latin; }
-// The glyph bitmaps kept; past this the cache starts again empty.
+// The glyph bitmaps kept at density 1; past this the cache starts again empty. At a higher
+// density the glyphs are as many times larger as its square, and so is the room kept for them,
+// up to kMaxGlyphCacheBytes.
 constexpr size_t kGlyphCacheBytes = 1 << 20;
+constexpr size_t kMaxGlyphCacheBytes = 32 << 20;
 // Fonts (a face at a size) kept; the game uses a handful.
 constexpr size_t kMaxFonts = 64;
 
@@ -94,9 +99,12 @@ struct Choice {
 };
 
 
+// A glyph rendered: its face, the em it is rendered at (the font's times the density) and the
+// density, so that the glyphs of each size and density are kept apart.
 struct GlyphKey {
     const FaceFile* face;
     FT_F26Dot6 size;
+    int density;
     bool embolden;
     bool hintedAdvance;
     FT_UInt index;
@@ -107,6 +115,7 @@ struct GlyphKeyHash {
     size_t operator()(const GlyphKey& k) const {
         size_t h = std::hash<const void*>()(k.face);
         h = h * 1000003 ^ std::hash<long>()(k.size);
+        h = h * 1000003 ^ std::hash<int>()(k.density);
         h = h * 1000003 ^ std::hash<unsigned>()(k.index * 4 + (k.embolden ? 1 : 0) + (k.hintedAdvance ? 2 : 0));
         return h;
     }
@@ -201,10 +210,11 @@ public:
         }
     }
 
-    // The glyph for a character in a font; null when the font has no face. The glyph stays
-    // valid until the next call.
-    const Glyph* GlyphOf(const Font& font, char32_t character) {
+    // The glyph for a character in a font at a density; null when the font has no face. The
+    // glyph stays valid until the next call.
+    const Glyph* GlyphOf(const Font& font, char32_t character, int density = 1) {
         if (!font.face) return nullptr;
+        density = std::max(1, density);
         FaceFile* file = font.face;
         bool embolden = font.embolden;
         FT_UInt index = FT_Get_Char_Index(file->face, character);
@@ -216,11 +226,14 @@ public:
             }
         }
         const bool hintedAdvance = font.latin && file == font.face;
-        const GlyphKey key{file, font.size, embolden, hintedAdvance, index};
+        const FT_F26Dot6 size = density == 1 ? font.size : DenseSize(font, density);
+        const GlyphKey key{file, size, density, embolden, hintedAdvance, index};
         if (auto found = glyphs_.find(key); found != glyphs_.end()) return &found->second;
-        Glyph glyph = Render(*file, font.size, embolden, hintedAdvance, index);
+        Glyph glyph = Render(*file, size, embolden, hintedAdvance, index, density);
         const size_t bytes = glyph.coverage.size() + sizeof(Glyph) + sizeof(GlyphKey);
-        if (glyphBytes_ + bytes > kGlyphCacheBytes) {
+        cacheDensity_ = std::max(cacheDensity_, density);
+        const size_t room = std::min(kMaxGlyphCacheBytes, kGlyphCacheBytes * cacheDensity_ * cacheDensity_);
+        if (glyphBytes_ + bytes > room) {
             glyphs_.clear();
             glyphBytes_ = 0;
         }
@@ -229,6 +242,12 @@ public:
     }
 
 private:
+    // The em a font's glyphs are rendered at on a surface of a density above 1 (26.6 pixels).
+    static FT_F26Dot6 DenseSize(const Font& font, int density) {
+        const double pixels = std::min(font.pixels * density, std::max(kMaxDensePixels, font.pixels));
+        return std::max<FT_F26Dot6>(64 * density, std::lround(pixels * 64));
+    }
+
     FaceFile* Open(const std::string& file, int index) {
         auto& slot = files_[{file, index}];
         if (!slot) {
@@ -370,7 +389,8 @@ private:
         return font;
     }
 
-    Glyph Render(FaceFile& file, FT_F26Dot6 size, bool embolden, bool hintedAdvance, FT_UInt index) {
+    // A bitmap glyph of a face's own strike is emboldened by `density` pixels.
+    Glyph Render(FaceFile& file, FT_F26Dot6 size, bool embolden, bool hintedAdvance, FT_UInt index, int density) {
         Glyph glyph;
         const FT_Face face = file.face;
         if (file.size != size) {
@@ -417,7 +437,7 @@ private:
                 }
             }
         }
-        if (embolden && !outline) Embolden(glyph, 1);
+        if (embolden && !outline) Embolden(glyph, density);
         return glyph;
     }
 
@@ -450,6 +470,7 @@ private:
     std::map<std::tuple<std::string, bool, LONG, Script>, Font> fonts_;
     std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs_;
     size_t glyphBytes_ = 0;
+    int cacheDensity_ = 1;  // the highest density a glyph was rendered at
 };
 
 // The service, and its start on a thread of its own while that runs. They are the process's,
@@ -505,6 +526,10 @@ void ResetTextService() {
 Font& FontOf(const LOGFONTW& asked) { return Service().FontOf(asked, ScriptOf(InterfaceLanguage())); }
 
 const Glyph* GlyphOf(const Font& font, char32_t character) { return Service().GlyphOf(font, character); }
+
+const Glyph* GlyphOf(const Font& font, char32_t character, int density) {
+    return Service().GlyphOf(font, character, density);
+}
 
 int AverageCharWidth(Font& font) { return Service().AverageCharWidth(font); }
 

@@ -41,6 +41,10 @@ Font& FontOf(const LOGFONTW& asked);
 // The glyph for a character in a font; null when the font has no face. The glyph stays valid
 // until the next call.
 const Glyph* GlyphOf(const Font& font, char32_t character);
+// The same glyph for a surface of `density` pixels per handheld pixel: rendered at `density`
+// times the font's em, its place and advance in those pixels. Text is laid out at 1 and only
+// drawn with these. At 1, the glyph above.
+const Glyph* GlyphOf(const Font& font, char32_t character, int density);
 
 // The average width as the platform's dialogs take it (GetTextMetricsW's tmAveCharWidth).
 int AverageCharWidth(Font& font);

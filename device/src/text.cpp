@@ -3,8 +3,12 @@
 //
 // Advances are whole pixels and text is not kerned, so a string measures the sum of its
 // characters. Glyphs are coverage (whole pixels at small sizes, grey above), blended onto the
-// pixels beneath in the text colour. A font without a face (no usable font on the host) draws nothing and measures
-// 0; the background fills still happen.
+// pixels beneath in the text colour. A font without a face (no usable font on the host) draws
+// nothing and measures 0; the background fills still happen.
+//
+// On a surface of a higher density (k pixels per handheld pixel) text is laid out and measured
+// exactly as at 1, in handheld pixels; only its glyphs are rendered at k times the size, and
+// the fills, clips and underlines are k times the rectangles they are at 1.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -98,6 +102,10 @@ void DrawGlyph(const Target& target, COLORREF color, const Glyph& glyph, long lo
 // One line with the top-left of its cell at (x, y), DC coordinates; `dx`, when given, holds the
 // advance after each unit. In OPAQUE mode the line's box is filled with the background first.
 // Returns the line's width.
+//
+// On a target of density k the line is laid out as at 1 (the font's advances, `dx`, ascent)
+// and each glyph, rendered at k times the font's size, is drawn with its pen at k times its
+// place there: the text measures the same and every word sits where it does at 1.
 long long DrawLine(const TextDc& dc, const Target& target, const Font& font, long long x, long long y,
                    std::u16string_view text, const INT* dx, const Area& clip) {
     const std::vector<Character> characters = Decode(text);
@@ -110,15 +118,14 @@ long long DrawLine(const TextDc& dc, const Target& target, const Font& font, lon
     if (dc.backgroundMode == OPAQUE)
         Fill(target, Intersect(clip, target.ToBitmap(x, y, x + std::max(width, 0LL), y + font.Height())),
              dc.backgroundColor);
+    const int k = target.Density();
     long long pen = x + target.dx;
-    const long long baseline = y + target.dy + font.ascent;
+    const long long baseline = (y + target.dy + font.ascent) * k;
     for (const Character& c : characters) {
-        long long advance = 0;
+        long long advance = AdvanceOf(font, c.code);
         if (c.code >= 0x20) {
-            if (const Glyph* glyph = GlyphOf(font, c.code)) {
-                DrawGlyph(target, dc.textColor, *glyph, pen, baseline, clip);
-                advance = glyph->advance;
-            }
+            if (const Glyph* glyph = GlyphOf(font, c.code, k))
+                DrawGlyph(target, dc.textColor, *glyph, pen * k, baseline, clip);
         }
         if (dx) {
             advance = 0;
