@@ -13,18 +13,22 @@
 //
 // FreeType and fontconfig start with the first text call, not with the device, and stay for the
 // process: faces are opened once per file and index, and glyph bitmaps are kept per face, size,
-// boldness and glyph, since a repaint draws the same few strings again and again. The program
-// on the desktop has them start on a thread of their own while the display opens, the default
-// face opened and hinted once (reading fontconfig's configuration and setting up the hinting
-// of a Chinese face are the longest steps of a start), and waits for that thread before it
-// goes on; what time the thread has left before that goes to the fonts and letters a first
-// screen is likely to draw (TextService::Warm).
+// density, boldness and glyph, since a repaint draws the same few strings again and again. The
+// program on the desktop has them start on a thread of their own while the display opens, the
+// default face opened and hinted once (reading fontconfig's configuration and setting up the
+// hinting of a Chinese face are the longest steps of a start), and waits for that thread before
+// it goes on; what time the thread has left before that goes to the fonts and letters a first
+// screen is likely to draw, at 1 and at the density the program draws at (TextService::Warm).
 //
 // Metrics follow the platform's rules: a font's cell is its ascent plus descent, taken from the
 // face's Windows metrics (OS/2 usWinAscent and usWinDescent); a negative height asks for the em
 // in pixels, a positive one for the cell, 0 for the default 12 pixels. Advances are whole
 // pixels. Glyphs up to 12 pixels (the handheld's 8 and 9 points) are drawn in whole pixels, as
 // the handheld's screen showed them; larger ones are grey anti-aliased coverage.
+//
+// On a surface of a higher density k the glyphs are rendered at k times the em (smooth, as the
+// em is then large) while the font's metrics and advances stay those at 1, which text lays out
+// with.
 //
 // Without any usable font (fontconfig finds none, FreeType fails), a font has no face.
 #include <ft2build.h>
@@ -44,8 +48,10 @@
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "device/inspect.h"
+#include "device/src/density.h"
 #include "device/src/fonts.h"
 #include "device/src/handheld.h"
 #include "device/src/text_service.h"
@@ -187,8 +193,10 @@ public:
     // face and the default one at the default size, plain and bold, matched (fontconfig takes
     // about half a millisecond a name), then their printable ASCII drawn. It is done a step at
     // a time and stops as soon as `enough` says the program wants the service: the program
-    // never waits for more than one step, and does what is left when it needs it.
-    void Warm(const std::atomic<bool>& enough) {
+    // never waits for more than one step, and does what is left when it needs it. Then the same
+    // glyphs at the density the program draws at, when that is not 1: some 4 ms at 4 for the
+    // eight fonts' 95 letters each, against a tenth of that at 1.
+    void Warm(const std::atomic<bool>& enough, int density) {
         std::vector<Font*> warmed;
         for (const Script script : {Script::Latin, Script::Chinese}) {
             for (const LONG weight : {FW_NORMAL, FW_BOLD}) {
@@ -202,10 +210,14 @@ public:
                 }
             }
         }
-        for (const Font* font : warmed) {
-            for (char32_t c = U' '; c <= U'~'; ++c) {
-                if (enough.load(std::memory_order_relaxed)) return;
-                GlyphOf(*font, c);
+        std::vector<int> densities{1};
+        if (density > 1) densities.push_back(density);
+        for (const int k : densities) {
+            for (const Font* font : warmed) {
+                for (char32_t c = U' '; c <= U'~'; ++c) {
+                    if (enough.load(std::memory_order_relaxed)) return;
+                    GlyphOf(*font, c, k);
+                }
             }
         }
     }
@@ -495,15 +507,15 @@ TextService& Service() {
 
 }  // namespace
 
-void StartTextService() {
+void StartTextService(int density) {
     FontsState& fonts = State();
     if (fonts.service || fonts.starting.valid()) return;
     try {
         fonts.wanted = false;
-        fonts.starting = std::async(std::launch::async, [&wanted = fonts.wanted] {
+        fonts.starting = std::async(std::launch::async, [&wanted = fonts.wanted, density] {
             auto service = std::make_unique<TextService>();
             service->Prepare();
-            service->Warm(wanted);
+            service->Warm(wanted, std::clamp(density, 1, kMaxDrawingDensity));
             return service;
         });
     } catch (const std::system_error&) {

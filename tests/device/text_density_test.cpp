@@ -5,14 +5,17 @@
 // are compared through their ink: the box of the pixels that differ from the background, at k
 // against k times the box at 1, within a handheld pixel.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "device/inspect.h"
+#include "device/src/text_service.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -291,6 +294,29 @@ TEST_F(TextDensity, BackgroundsAndUnderlinesCoverTheirRectanglesTimesTheDensity)
                 }
             }
     }
+}
+
+// The glyphs the fonts thread renders ahead at the density the program draws at are those the
+// program would render itself: text draws the same whether the thread had time for them or not.
+TEST_F(TextDensity, TextRenderedAheadAtTheDensityIsTheSame) {
+    auto draw = [] {
+        DenseCanvas canvas(200, 20, 3);
+        std::vector<COLORREF> pixels;
+        for (const LONG weight : {FW_NORMAL, FW_BOLD}) {
+            SelectedFont font(canvas.dc, -12, weight);
+            ExtTextOutW(canvas.dc, 2, 2, 0, nullptr, u"Score: 0 Tap得分", 14, nullptr);
+            pixels.insert(pixels.end(), canvas.pixels->pixels.begin(), canvas.pixels->pixels.end());
+        }
+        return pixels;
+    };
+    headless::SetLanguage(kEnglish);
+    device::ResetTextService();
+    const std::vector<COLORREF> cold = draw();
+    device::ResetTextService();
+    device::StartTextService(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the thread has done all it does
+    device::WaitForTextService();
+    EXPECT_EQ(draw(), cold);
 }
 
 // ----- measuring -----
