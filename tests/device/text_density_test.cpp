@@ -127,20 +127,26 @@ class TextDensity : public DeviceTest {};
 
 // ----- drawing -----
 
+// Also with the advances given (ExtTextOutW's dx): each character where it is at 1, so the
+// last one's ink ends where it does.
 TEST_F(TextDensity, ALineInksWhereItDoesAtOneTimesTheDensity) {
     for (const Sample& sample : kSamples) {
-        SCOPED_TRACE(sample.name);
-        headless::SetLanguage(sample.language);
-        const std::u16string_view text = sample.text;
-        std::vector<Box> boxes;
-        for (const int k : {1, 3}) {
-            DenseCanvas canvas(200, 40, k);
-            SelectedFont font(canvas.dc, sample.height, sample.weight);
-            SetTextColor(canvas.dc, kBlack);
-            ASSERT_TRUE(ExtTextOutW(canvas.dc, 7, 5, 0, nullptr, text.data(), UINT(text.size()), nullptr));
-            boxes.push_back(InkOf(*canvas.pixels, kWhite));
+        for (const bool spaced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << sample.name << (spaced ? ", 11 pixels a character" : ""));
+            headless::SetLanguage(sample.language);
+            const std::u16string_view text = sample.text;
+            const std::vector<INT> dx(text.size(), 11);
+            std::vector<Box> boxes;
+            for (const int k : {1, 3}) {
+                DenseCanvas canvas(240, 40, k);
+                SelectedFont font(canvas.dc, sample.height, sample.weight);
+                SetTextColor(canvas.dc, kBlack);
+                ASSERT_TRUE(ExtTextOutW(canvas.dc, 7, 5, 0, nullptr, text.data(), UINT(text.size()),
+                                        spaced ? dx.data() : nullptr));
+                boxes.push_back(InkOf(*canvas.pixels, kWhite));
+            }
+            ExpectScaled(boxes[1], boxes[0], 3);
         }
-        ExpectScaled(boxes[1], boxes[0], 3);
     }
 }
 
