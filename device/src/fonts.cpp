@@ -194,8 +194,8 @@ public:
     // about half a millisecond a name), then their printable ASCII drawn. It is done a step at
     // a time and stops as soon as `enough` says the program wants the service: the program
     // never waits for more than one step, and does what is left when it needs it. Then the same
-    // glyphs at the density the program draws at, when that is not 1: some 4 ms at 4 for the
-    // eight fonts' 95 letters each, against a tenth of that at 1.
+    // glyphs at the density the program draws at, when that is not 1 (some 20 to 40
+    // microseconds a glyph at 4).
     void Warm(const std::atomic<bool>& enough, int density) {
         std::vector<Font*> warmed;
         for (const Script script : {Script::Latin, Script::Chinese}) {
