@@ -1,7 +1,7 @@
 // Taps land on the same things at every density: the whole program played by taps at 1, 2 and
 // 3 pixels per handheld pixel selects and pops the same cells (tapped in their middle and at
-// their edges), opens the same pop-ups and dialogs from the menu bar, works a dialog's controls
-// and its ok alike, and leaves the same state file, byte for byte.
+// their edges), opens the same pop-ups and dialogs from the menu bar, works a dialog's controls,
+// its ok and a question's buttons alike, and leaves the same state file, byte for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,6 +82,12 @@ const std::vector<Tap>& Taps() {
         {"its upper item, Statistics", [] { player::TapPopupItem(player::Item::Upper); }},
         {"the dialog's ok", [] { player::TapOk(); }},
         {"the Game menu's button", [] { player::TapMenuButton(IDM_GAME_MENU); }},
+        {"its upper item, New Game", [] { player::TapPopupItem(player::Item::Upper); }},
+        {"the question's No", [] { player::TapControl(GetActiveWindow(), IDNO); }},
+        {"the Game menu's button", [] { player::TapMenuButton(IDM_GAME_MENU); }},
+        {"its upper item, New Game", [] { player::TapPopupItem(player::Item::Upper); }},
+        {"the question's Yes", [] { player::TapControl(GetActiveWindow(), IDYES); }},
+        {"the Game menu's button", [] { player::TapMenuButton(IDM_GAME_MENU); }},
         {"beside the pop-up, closing it", [] { headless::Tap(200, 100); }},
     };
     return taps;
@@ -104,6 +110,7 @@ protected:
         ClearAllRecords();
         LoadState();
         options.soundOn = 0;
+        options.confirmNewGame = 1;
         SaveState();
 
         Played played;
@@ -146,6 +153,11 @@ TEST_F(DensityTaps, EveryTapDoesAtTwoAndThreeWhatItDoesAtOne) {
     EXPECT_NE(top(14), top(0)) << "Statistics opened";
     EXPECT_NE(top(14), top(8));
     EXPECT_EQ(top(15), top(0)) << "ok closed Statistics";
+    EXPECT_NE(top(17), top(0)) << "the new game is asked about";
+    EXPECT_EQ(seen(18), seen(15)) << "No keeps the game";
+    EXPECT_EQ(top(21), top(0));
+    EXPECT_NE(seen(21).substr(seen(21).find('\n', 20)), seen(15).substr(seen(15).find('\n', 20))) << "Yes deals anew";
+    EXPECT_EQ(seen(23), seen(21)) << "a tap beside the pop-up only closes it";
     EXPECT_EQ(one.state.size(), 13312u);
 
     for (int density : {2, 3}) {
