@@ -1,7 +1,8 @@
-// Plays a fixed set of scenes through the whole program on the headless device and writes
-// each screen as a PNG, with the state file as it stood at that moment:
+// Plays a fixed set of scenes (tools/screens/scenes.cpp) through the whole program on the
+// headless device and writes each screen as a PNG, with the state file as it stood at that
+// moment:
 //
-//   build/globbolino_screens OUT-FOLDER
+//   build/globbolino_screens OUT-FOLDER [DENSITY]
 //
 // Run it before and after a change that should show nothing new, and compare the folders
 // (tools/compare_screens.sh does both): every picture must be the same pixel for pixel and
@@ -9,123 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "device/headless.h"
-#include "engine/board.h"
-#include "engine/game_state.h"
-#include "persistence/state_file.h"
-#include "resources/resource.h"
-#include "shell/handles.h"
-
-namespace {
+#include "tools/screens/scenes.h"
 
 namespace fs = std::filesystem;
-
-fs::path outFolder;
-int density = 1;  // pixels across and down for each of the handheld's
-fs::path deviceRoot;
-
-struct Step {
-    std::string shot;               // the name of the picture taken after the action; empty: none
-    std::function<void()> action;   // what the player does
-};
-
-void Shoot(const std::string& scene, const std::string& shot) {
-    const fs::path base = outFolder / (scene + "-" + shot);
-    headless::SaveScreen(base.string() + ".png");
-    const fs::path state = deviceRoot / "Windows" / "Globbolino.dat";
-    if (fs::exists(state)) fs::copy_file(state, base.string() + ".dat", fs::copy_options::overwrite_existing);
-}
-
-// A cell with a neighbour of its colour; the first from the top left.
-bool FindPair(int& column, int& row) {
-    for (int c = 0; c < gameState.columns; ++c)
-        for (int r = 0; r < gameState.rows; ++r) {
-            const Cell& cell = CellAt(c, r);
-            if (!cell.present) continue;
-            if ((r + 1 < gameState.rows && CellAt(c, r + 1).present && CellAt(c, r + 1).color == cell.color) ||
-                (c + 1 < gameState.columns && CellAt(c + 1, r).present && CellAt(c + 1, r).color == cell.color)) {
-                column = c;
-                row = r;
-                return true;
-            }
-        }
-    return false;
-}
-
-void TapCell(int column, int row) { headless::Tap(CellAt(column, row).x + 10, CellAt(column, row).y + 10 + 26); }
-
-void TapFirstPair() {
-    int column = 0, row = 0;
-    if (FindPair(column, row)) TapCell(column, row);
-}
-
-void TapButton(UINT command) {
-    const RECT button = headless::MenuBarButton(command);
-    headless::Tap((button.left + button.right) / 2, (button.top + button.bottom) / 2);
-}
-
-void Command(WPARAM command) { PostMessageW(mainWnd, WM_COMMAND, command, 0); }
-void Answer(WPARAM command) { PostMessageW(GetActiveWindow(), WM_COMMAND, command, 0); }
-
-// One run of the program from its saved state: the steps run one per idle moment, each
-// followed by its picture.
-void Play(const std::string& scene, std::vector<Step> steps) {
-    size_t next = 0;
-    std::function<void()> idle = [&] {
-        if (next > 0 && !steps[next - 1].shot.empty()) Shoot(scene, steps[next - 1].shot);
-        if (next == steps.size()) return;  // nothing more queued: the device closes its window
-        headless::WhenIdle(idle);
-        steps[next++].action();
-    };
-    headless::WhenIdle(idle);
-    ClearAllRecords();
-    WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW);
-}
-
-// A fresh device whose saved options are set by `prepare` before the program starts.
-void Scene(const std::string& name, const std::function<void()>& prepare, std::vector<Step> steps) {
-    deviceRoot = outFolder / "device" / name;
-    fs::remove_all(deviceRoot);
-    headless::Start(deviceRoot);
-    headless::SetDrawingDensity(density);
-    headless::SeedRandom(1234);
-    ClearAllRecords();
-    LoadState();
-    prepare();
-    SaveState();
-    Play(name, std::move(steps));
-}
-
-const auto kNothing = [] {};
-
-// The selection's score bubble shows after the timer.
-void Wait() { headless::AdvanceClock(150); }
-
-std::vector<Step> PlayAFewMoves() {
-    return {
-        {"start", kNothing},
-        {"selected", [] { TapFirstPair(); }},
-        {"bubble", Wait},
-        {"popped", [] { TapFirstPair(); }},
-        {"reselected", [] { TapFirstPair(); Wait(); }},
-        {"popped-again", [] { TapFirstPair(); }},
-        {"undone", [] { TapButton(IDM_UNDO); }},
-    };
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
         std::fprintf(stderr, "usage: %s OUT-FOLDER [DENSITY]\n", argv[0]);
         return 2;
     }
-    outFolder = fs::absolute(argv[1]);
+    const fs::path outFolder = fs::absolute(argv[1]);
+    int density = 1;  // pixels across and down for each of the handheld's
     if (argc == 3) {
         density = std::atoi(argv[2]);
         if (density < 1 || density > 8) {
@@ -135,59 +33,12 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(outFolder);
 
-    for (int32_t style = Standard; style <= BigShift; ++style)
-        Scene("style" + std::to_string(style), [style] { options.gameStyle = style; }, PlayAFewMoves());
-
-    Scene("menus", kNothing,
-          {
-              {"start", kNothing},
-              {"game-menu", [] { TapButton(IDM_GAME_MENU); }},
-              {"closed", [] { headless::Tap(120, 100); }},
-              {"info-menu", [] { TapButton(IDM_INFO_MENU); }},
-              {"closed-again", [] { headless::Tap(120, 100); }},
-              {"options", [] { Command(IDM_OPTIONS); }},
-              {"options-list", [] {
-                   RECT box{};
-                   GetWindowRect(GetDlgItem(GetActiveWindow(), IDC_BUBBLE_SET), &box);
-                   headless::Tap(box.right - 5, (box.top + box.bottom) / 2);
-               }},
-              {"options-again", [] { headless::Tap(120, 300); }},
-              {"options-closed", [] { Answer(IDOK); }},
-              {"statistics", [] { Command(IDM_STATISTICS); }},
-              {"statistics-closed", [] { Answer(IDOK); }},
-              {"about", [] { Command(IDM_ABOUT); }},
-              {"about-closed", [] { Answer(IDOK); }},
-              {"selected", [] { TapFirstPair(); Wait(); }},
-              {"confirm-new-game", [] { Command(IDM_NEW_GAME); }},
-              {"kept-game", [] { Answer(IDNO); }},
-              {"new-game-asked", [] { Command(IDM_NEW_GAME); }},
-              {"new-game", [] { Answer(IDYES); }},
-          });
-
-    // A game whose last pair ends it: the result dialog, then the next game from its button.
-    for (int32_t style : {Standard, Continuous}) {
-        Scene("end" + std::to_string(style), [style] { options.gameStyle = style; },
-              {
-                  {"start", kNothing},
-                  {"almost-done", [] {
-                       for (int c = 0; c < gameState.columns; ++c)
-                           for (int r = 0; r < gameState.rows; ++r) CellAt(c, r).color = (c + 2 * r) % 5;
-                       CellAt(0, gameState.rows - 1).color = CellAt(1, gameState.rows - 1).color;
-                       InvalidateRect(mainWnd, nullptr, TRUE);
-                   }},
-                  {"result", [] { TapCell(0, gameState.rows - 1); TapCell(0, gameState.rows - 1); }},
-                  {"next-game", [] { Answer(IDOK); }},
-              });
-    }
-
-    setenv("GLOBBOLINO_COLORS", "4", 1);
-    Scene("grey", kNothing, {{"start", kNothing}, {"bubble", [] { TapFirstPair(); Wait(); }}});
-    unsetenv("GLOBBOLINO_COLORS");
-
-    setenv("GLOBBOLINO_SCREEN", "480x640", 1);
-    Scene("large", [] { options.gameStyle = Continuous; },
-          {{"start", kNothing}, {"bubble", [] { TapFirstPair(); Wait(); }}, {"popped", [] { TapFirstPair(); }}});
-    unsetenv("GLOBBOLINO_SCREEN");
+    scenes::PlayAll(outFolder, density, [&](const std::string& scene, const std::string& shot, const fs::path& root) {
+        const fs::path base = outFolder / (scene + "-" + shot);
+        headless::SaveScreen(base.string() + ".png");
+        const fs::path state = root / "Windows" / "Globbolino.dat";
+        if (fs::exists(state)) fs::copy_file(state, base.string() + ".dat", fs::copy_options::overwrite_existing);
+    });
 
     fs::remove_all(outFolder / "device");
     return 0;
