@@ -13,6 +13,11 @@ Each takes [--out DIR] [--preview DIR]: --out writes its files into DIR
 instead of their folder in the tree, --preview also writes PNG pictures for
 looking at into DIR. All of them are deterministic: running one twice gives
 byte-identical files, which tools/art/check_artwork.py holds them to.
+
+Every picture the game loads as a bitmap is also drawn afresh at 2, 3 and 4
+times its size (DENSITIES), for screens with that many pixels to each of the
+handheld's; such a file goes into the folder named for its density beside the
+1x one (dense_path: 2x/, 3x/, 4x/), under the same name.
 """
 
 import math
@@ -59,6 +64,20 @@ def smoothstep(e0, e1, x):
 
 
 LIN_WHITE = lin(WHITE)
+
+# The densities the pictures are drawn at besides the handheld's own.
+DENSITIES = (2, 3, 4)
+
+
+def dense_path(out, k, name):
+    """Where the picture called name, drawn at density k, goes below out."""
+    return os.path.join(out, f"{k}x", name)
+
+
+def dense_samples(n, k):
+    """The samples across a pixel at density k for a picture supersampled n
+    times at 1x: about as many to each handheld pixel, and at least two."""
+    return max(2, n // k)
 
 # ---------------------------------------------------------------------------
 # The look of a bubble, the same in the set, the emblem and the icon.
@@ -130,6 +149,12 @@ def render_supersampled(image, ox, oy, w, h, sample, n=8):
                     acc[2] += c[2]
             k = 1.0 / (n * n)
             image[oy + py][ox + px] = tuple(to_srgb(a * k) for a in acc)
+
+
+def scaled(sample, k):
+    """sample(x, y), whose (x, y) count 1x pixels, for an area drawn k times
+    as large."""
+    return lambda x, y: sample(x / k, y / k)
 
 
 # ---------------------------------------------------------------------------
