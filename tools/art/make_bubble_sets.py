@@ -165,7 +165,8 @@ def grey_pattern(kind, x, y, size, k=1):
         dot = 2.9 if big else 2.0
         return G_BLACK if u * u + v * v < dot * dot else G_WHITE
     if kind == 1:  # grey, hatched diagonally
-        return G_GREY if (x + y) // k % 3 == 0 else G_LIGHT
+        # Bands k pixels wide along the diagonals of the 1x pixels' middles.
+        return G_GREY if (2 * (x + y) - 2 * (k - 1) + k) // (2 * k) % 3 == 0 else G_LIGHT
     if kind == 2:  # plain white, shaded: highlight top left, shadow bottom right
         r = c
         nu, nv = u / r, v / r

@@ -201,7 +201,10 @@ std::vector<Linear> LargeLettering(const Title& title, int textX, int k) {
     const int scale = kScale * k;
     const std::array<int, 4> box = LetteringBox(title, scale);
     const int w = title.width * scale, h = kHeight * scale;
-    const int x = textX * scale - box[0];
+    // A face drawn larger is not always exactly as much wider: the ink is centred where that of
+    // the 1x heading is, its left edge at textX only at 1x.
+    const std::array<int, 4> one = k == 1 ? box : LetteringBox(title, kScale);
+    const int x = textX * scale - box[0] + ((one[2] - one[0]) * k - (box[2] - box[0])) / 2;
     // A little above centre, as the shadow hangs below.
     const int y = (h - (box[3] - box[1])) / 2 - box[1] - kScale / 2 * k;
     const Mask fill = Lettering(w, h, title.text, -kEm * scale, x, y);
