@@ -22,8 +22,8 @@ std::shared_ptr<Bitmap> DecodeDib(const uint8_t* data, size_t size);
 // A picture of `from` own pixels to each handheld pixel brought to `to` of them, smoothly and
 // in linear light: each new pixel the mean of the area it covers when it shrinks, bilinear
 // between the nearest four when it grows, a copy when they are the same. Magenta, the colour a
-// picture leaves out, is kept apart: a new pixel is magenta where magenta has the most of its
-// weight, else the mean of the other colours, so no edge blends into it. The result keeps the
+// picture leaves out, is kept apart: a new pixel is magenta where the old pixel under its middle
+// is, else the mean of the other colours alone, so no edge blends into it. The result keeps the
 // picture's depth and its size in handheld pixels; it has no `remake`.
 Bitmap Resampled(const Bitmap& picture, int to);
 
