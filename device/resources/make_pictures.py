@@ -10,7 +10,8 @@ would blend into the magenta.
 
 They are also drawn afresh at 2, 3 and 4 times the size, into 2x/, 3x/ and 4x/
 beside it: the shapes filled at that many pixels, their outlines k pixels
-wide, and the pixels laid on one by one k x k.
+wide, and the pixels laid on one by one k x k; 8-bit with the magenta first
+in their palette of the sixteen colours, encoded RLE8.
 
 Usage: python3 device/resources/make_pictures.py [--out DIR] [--preview DIR]
 
@@ -25,7 +26,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "art"))
-from artwork import BAR, DENSITIES, bmp_bytes, command_line, dense_path, show, write, zoom  # noqa: E402
+from artwork import BAR, DENSITIES, bmp_bytes, command_line, dense_path, rle8_bmp_bytes, show, write, zoom  # noqa: E402
 
 USAGE = "usage: python3 device/resources/make_pictures.py [--out DIR] [--preview DIR]"
 
@@ -348,7 +349,9 @@ def main(argv):
     write(os.path.join(out, "std_small_color.bmp"), bmp_bytes(len(std[0]), 16, 24, std))
     for k in DENSITIES:
         dense = std_small_color(k)
-        write(dense_path(out, k, "std_small_color.bmp"), bmp_bytes(len(dense[0]), len(dense), 24, dense))
+        palette = [STD_KEY] + list(STD_COLOURS.values())
+        indices = [[palette.index(px) for px in row] for row in dense]
+        write(dense_path(out, k, "std_small_color.bmp"), rle8_bmp_bytes(len(dense[0]), len(dense), indices, palette))
     if preview:
         on_bar = [[BAR if px == STD_KEY else px for px in row] for row in std]
         show(preview, "std_small_color_on_bar_1x", on_bar)

@@ -264,6 +264,47 @@ def bmp_bytes(width, height, bpp, rows, palette=None):
     return header + info + pal + bytes(pixels)
 
 
+def rle8_rows(rows):
+    """Rows of palette indices (top-down) as the RLE8 encoding, bottom-up:
+    runs of three or more of one index, stretches of three or more others as
+    they are (padded to whole words), single ones and pairs as runs of one,
+    the end of each line, and the end of the picture after the last."""
+    out = bytearray()
+    for y, row in enumerate(reversed(rows)):
+        i, n = 0, len(row)
+        while i < n:
+            j = i
+            while j < n and j - i < 255 and row[j] == row[i]:
+                j += 1
+            if j - i >= 3:
+                out += bytes((j - i, row[i]))
+                i = j
+                continue
+            k = i  # a stretch up to where a run of three starts
+            while k < n and k - i < 255 and not (k + 2 < n and row[k] == row[k + 1] == row[k + 2]):
+                k += 1
+            stretch = row[i:k]
+            if len(stretch) < 3:
+                for v in stretch:
+                    out += bytes((1, v))
+            else:
+                out += bytes((0, len(stretch))) + bytes(stretch) + b"\0" * (len(stretch) % 2)
+            i = k
+        out += b"\0\1" if y == len(rows) - 1 else b"\0\0"
+    return bytes(out)
+
+
+def rle8_bmp_bytes(width, height, rows, palette):
+    """An 8-bit BMP file of rows of palette indices (top-down), encoded RLE8:
+    a fraction of the size for pictures of large even areas."""
+    pixels = rle8_rows(rows)
+    pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    offset = 14 + 40 + len(pal)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 1, len(pixels), 2835, 2835, len(palette), 0)
+    return header + info + pal + pixels
+
+
 def pack_rows(rows, bpp):
     """Rows bottom-up, bpp bits a pixel, the first pixel in the high bits,
     each row padded to four bytes."""

@@ -25,7 +25,7 @@ Usage: python3 tools/art/make_bubble_sets.py [--out DIR] [--preview DIR]
 Each set is also drawn afresh at 2, 3 and 4 times the size, into 2x/, 3x/ and
 4x/ beside it: the colour set supersampled at that size, the grey one pixel by
 pixel with its outlines, hatching and lines k pixels wide and the bursts'
-pixels k x k.
+pixels k x k (encoded RLE8, which its even areas shrink to a tenth).
 
 --out DIR writes the sets into DIR instead of resources/bitmaps/.
 --preview DIR also writes each set at 1x and 6x as PNG pictures into DIR.
@@ -42,7 +42,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
 from artwork import (BODY, DENSITIES, LIGHT, LIN_WHITE, SHADOW, WHITE, bmp_bytes, command_line,  # noqa: E402
-                     dense_path, dense_samples, lin, mix, padded, render_supersampled, scaled, show,
+                     dense_path, dense_samples, lin, mix, padded, render_supersampled, rle8_bmp_bytes, scaled, show,
                      sphere_sample, write, zoom)
 
 USAGE = "usage: python3 tools/art/make_bubble_sets.py [--out DIR] [--preview DIR]"
@@ -276,7 +276,7 @@ def main(argv):
     for k in DENSITIES:
         write(dense_path(out, k, "bubbleset_color.bmp"), bmp_bytes(WIDTH * k, HEIGHT * k, 24, colour_set(k)))
         write(dense_path(out, k, "bubbleset_gray.bmp"),
-              bmp_bytes(WIDTH * k, HEIGHT * k, 8, grey_set(k), padded(GREY_PALETTE)))
+              rle8_bmp_bytes(WIDTH * k, HEIGHT * k, grey_set(k), padded(GREY_PALETTE)))
     if preview:
         grey_rgb = [[GREY_PALETTE[i] for i in row] for row in grey]
         for name, rows in (("color", colour), ("gray", grey_rgb)):

@@ -8,7 +8,7 @@ linear light, then reduced to a palette of 256 colours, white first.
 Usage: python3 tools/art/make_emblem.py [--out DIR] [--preview DIR]
 
 It is also drawn afresh at 2, 3 and 4 times the size, into 2x/, 3x/ and 4x/
-beside it, each with a palette of its own.
+beside it, each with a palette of its own and encoded RLE8.
 
 --out DIR writes about.bmp into DIR instead of resources/bitmaps/.
 --preview DIR also writes the emblem at 1x and 4x as PNG pictures into DIR.
@@ -21,7 +21,7 @@ import sys
 sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
 from artwork import (BODY, DENSITIES, LIGHT, LIN_WHITE, SHADOW, WHITE, bmp_bytes, command_line,  # noqa: E402
                      dense_path, dense_samples, indexed, lin, mix, padded, palette_of, render_supersampled,
-                     scaled, show, smoothstep, sphere_sample, write, zoom)
+                     rle8_bmp_bytes, scaled, show, smoothstep, sphere_sample, write, zoom)
 
 USAGE = "usage: python3 tools/art/make_emblem.py [--out DIR] [--preview DIR]"
 
@@ -98,11 +98,14 @@ def about_picture(k=1):
     return image
 
 
-def eight_bits(about):
-    """The emblem as an 8-bit BMP file, and its indices and palette."""
+def eight_bits(about, rle=False):
+    """The emblem as an 8-bit BMP file (encoded RLE8 if rle), and its indices
+    and palette."""
     palette = palette_of(about, [WHITE])
     indices = indexed(about, palette)
     side = len(about)
+    if rle:
+        return rle8_bmp_bytes(side, side, indices, padded(palette)), indices, palette
     return bmp_bytes(side, side, 8, indices, padded(palette)), indices, palette
 
 
@@ -112,7 +115,7 @@ def main(argv):
     data, indices, palette = eight_bits(about)
     write(os.path.join(out, "about.bmp"), data)
     for k in DENSITIES:
-        write(dense_path(out, k, "about.bmp"), eight_bits(about_picture(k))[0])
+        write(dense_path(out, k, "about.bmp"), eight_bits(about_picture(k), rle=True)[0])
     if preview:
         shown = [[palette[i] for i in row] for row in indices]
         show(preview, "about_1x", shown)

@@ -11,7 +11,7 @@
 // Each heading is also drawn afresh at 2, 3 and 4 times its size, into 2x/, 3x/ and 4x/ beside
 // it: laid out as at 1x, its lettering drawn three times as large again, its edge and shadow as
 // much wider, and its bubbles taken from the colour set of the same density (which the device
-// hands over at that density).
+// hands over at that density); these files are encoded RLE8.
 //
 // Usage: globbolino_make_titles [--out DIR] [PREVIEW-DIR]
 //   --out DIR     where the BMP files go (default: resources/bitmaps beside this tool's source)
@@ -377,16 +377,73 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-// An 8-bit BMP file: the file header, a 40-byte info header (BI_RGB, bottom-up), 256 palette
-// entries (unused ones black) and the rows of indices padded to four bytes. Also gives back the
-// picture as the file shows it.
-std::vector<uint8_t> EightBitBmp(const device::Bitmap& picture, device::Bitmap* shown, size_t* coloursUsed) {
+// Rows of palette indices (bottom-up already) in the RLE8 encoding: runs of three or more of one
+// index, stretches of three or more others as they are (padded to whole words), single ones and
+// pairs as runs of one, the end of each line, and the end of the picture after the last.
+std::vector<uint8_t> Rle8(const std::vector<std::vector<uint8_t>>& rows) {
+    std::vector<uint8_t> out;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        const std::vector<uint8_t>& row = rows[y];
+        const size_t n = row.size();
+        size_t i = 0;
+        while (i < n) {
+            size_t j = i;
+            while (j < n && j - i < 255 && row[j] == row[i]) ++j;
+            if (j - i >= 3) {
+                out.insert(out.end(), {static_cast<uint8_t>(j - i), row[i]});
+                i = j;
+                continue;
+            }
+            size_t k = i;  // a stretch up to where a run of three starts
+            while (k < n && k - i < 255 && !(k + 2 < n && row[k] == row[k + 1] && row[k] == row[k + 2])) ++k;
+            if (k - i < 3) {
+                for (size_t m = i; m < k; ++m) out.insert(out.end(), {uint8_t{1}, row[m]});
+            } else {
+                out.insert(out.end(), {uint8_t{0}, static_cast<uint8_t>(k - i)});
+                out.insert(out.end(), row.begin() + static_cast<long>(i), row.begin() + static_cast<long>(k));
+                if ((k - i) % 2) out.push_back(0);
+            }
+            i = k;
+        }
+        out.insert(out.end(), {uint8_t{0}, static_cast<uint8_t>(y + 1 == rows.size() ? 1 : 0)});
+    }
+    return out;
+}
+
+// An 8-bit BMP file: the file header, a 40-byte info header (BI_RGB, bottom-up, or BI_RLE8 if
+// `rle`), 256 palette entries (unused ones black) and the rows of indices padded to four bytes
+// or encoded. Also gives back the picture as the file shows it.
+std::vector<uint8_t> EightBitBmp(const device::Bitmap& picture, device::Bitmap* shown, size_t* coloursUsed,
+                                 bool rle = false) {
     const std::vector<Rgb> palette = PaletteOf(picture);
     *coloursUsed = palette.size();
     const int w = picture.width, h = picture.height;
     const uint32_t stride = (static_cast<uint32_t>(w) + 3) & ~3u;
     const uint32_t offset = 14 + 40 + 256 * 4;
-    const uint32_t imageSize = stride * static_cast<uint32_t>(h);
+    // The indices, bottom-up, and what is left of the picture as the file shows it.
+    std::map<Rgb, int> index;
+    std::vector<std::vector<uint8_t>> rows;
+    for (int y = h - 1; y >= 0; --y) {
+        std::vector<uint8_t>& row = rows.emplace_back();
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = RgbOf(picture.At(x, y));
+            auto found = index.find(c);
+            if (found == index.end()) found = index.emplace(c, Nearest(palette, c)).first;
+            row.push_back(static_cast<uint8_t>(found->second));
+            const Rgb& p = palette[found->second];
+            shown->At(x, y) = RGB(p.r, p.g, p.b);
+        }
+    }
+    std::vector<uint8_t> pixels;
+    if (rle) {
+        pixels = Rle8(rows);
+    } else {
+        for (std::vector<uint8_t>& row : rows) {
+            row.resize(stride, 0);
+            pixels.insert(pixels.end(), row.begin(), row.end());
+        }
+    }
+    const uint32_t imageSize = static_cast<uint32_t>(pixels.size());
     std::vector<uint8_t> out;
     out.push_back('B');
     out.push_back('M');
@@ -398,7 +455,7 @@ std::vector<uint8_t> EightBitBmp(const device::Bitmap& picture, device::Bitmap* 
     Put32(out, static_cast<uint32_t>(h));
     Put16(out, 1);
     Put16(out, 8);
-    Put32(out, 0);  // BI_RGB
+    Put32(out, rle ? 1 : 0);  // BI_RLE8 or BI_RGB
     Put32(out, imageSize);
     Put32(out, 2835);
     Put32(out, 2835);
@@ -411,18 +468,7 @@ std::vector<uint8_t> EightBitBmp(const device::Bitmap& picture, device::Bitmap* 
         out.push_back(static_cast<uint8_t>(c.r));
         out.push_back(0);
     }
-    std::map<Rgb, int> index;
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = RgbOf(picture.At(x, y));
-            auto found = index.find(c);
-            if (found == index.end()) found = index.emplace(c, Nearest(palette, c)).first;
-            out.push_back(static_cast<uint8_t>(found->second));
-            const Rgb& p = palette[found->second];
-            shown->At(x, y) = RGB(p.r, p.g, p.b);
-        }
-        for (uint32_t pad = static_cast<uint32_t>(w); pad < stride; ++pad) out.push_back(0);
-    }
+    out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
 }
 
@@ -513,7 +559,7 @@ int main(int argc, char** argv) {
         for (int k : kDensities) {
             const device::Bitmap dense = Heading(title, bubbleSets.at(k), k);
             device::Bitmap denseShown(dense.width, dense.height, 32);
-            const std::vector<uint8_t> denseBmp = EightBitBmp(dense, &denseShown, &colours);
+            const std::vector<uint8_t> denseBmp = EightBitBmp(dense, &denseShown, &colours, true);
             const fs::path denseFile = out / (std::to_string(k) + "x") / title.file;
             fs::create_directories(denseFile.parent_path());
             if (!WriteFile(denseFile, denseBmp)) {
