@@ -8,6 +8,11 @@ delete, new, open, save, print preview, properties, help, find, replace,
 print. Hard-edged pixel pictures drawn pixel by pixel, for a smoothed edge
 would blend into the magenta.
 
+They are also drawn afresh at 2, 3 and 4 times the size, into 2x/, 3x/ and 4x/
+beside it: the shapes filled at that many pixels, their outlines k pixels
+wide, and the pixels laid on one by one k x k; 8-bit with the magenta first
+in their palette of the sixteen colours, encoded RLE8.
+
 Usage: python3 device/resources/make_pictures.py [--out DIR] [--preview DIR]
 
 --out DIR writes std_small_color.bmp into DIR instead of device/resources/.
@@ -21,7 +26,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "art"))
-from artwork import BAR, bmp_bytes, command_line, show, write, zoom  # noqa: E402
+from artwork import BAR, DENSITIES, bmp_bytes, command_line, dense_path, rle8_bmp_bytes, show, write, zoom  # noqa: E402
 
 USAGE = "usage: python3 device/resources/make_pictures.py [--out DIR] [--preview DIR]"
 
@@ -47,14 +52,20 @@ STD_COLOURS = {
 
 
 class Icon16:
-    """A 16 x 16 picture of colour letters; None is the transparent key."""
+    """A 16 x 16 picture of colour letters; None is the transparent key. Its
+    calls take 1x coordinates; at density k (DENSITY, while drawing) it holds
+    16k x 16k pixels."""
 
     def __init__(self):
-        self.px = [[None] * 16 for _ in range(16)]
+        self.k = DENSITY[0]
+        self.side = 16 * self.k
+        self.px = [[None] * self.side for _ in range(self.side)]
 
     def put(self, x, y, c):
+        k = self.k
         if 0 <= x < 16 and 0 <= y < 16:
-            self.px[y][x] = c
+            for row in self.px[y * k:(y + 1) * k]:
+                row[x * k:(x + 1) * k] = [c] * k
 
     def art(self, text, ox=0, oy=0):
         """Lays ASCII art on: '.' and ' ' leave what is there."""
@@ -66,14 +77,17 @@ class Icon16:
 
     def shape(self, inside, fill, outline=None):
         """Fills the pixels whose centres lie inside; those with a 4-neighbour
-        outside take the outline colour. A fill of None cuts a hole."""
-        hit = [[inside(x + 0.5, y + 0.5) for x in range(16)] for y in range(16)]
-        for y in range(16):
-            for x in range(16):
+        outside take the outline colour. A fill of None cuts a hole. At
+        density k the outline is the pixels within k steps of the outside."""
+        k, side = self.k, self.side
+        hit = [[inside((x + 0.5) / k, (y + 0.5) / k) for x in range(side)] for y in range(side)]
+        steps = [(d * j, e * j) for j in range(1, k + 1) for d, e in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+        for y in range(side):
+            for x in range(side):
                 if not hit[y][x]:
                     continue
-                edge = any(not (0 <= x + dx < 16 and 0 <= y + dy < 16 and hit[y + dy][x + dx])
-                           for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+                edge = any(not (0 <= x + dx < side and 0 <= y + dy < side and hit[y + dy][x + dx])
+                           for dx, dy in steps)
                 self.px[y][x] = outline if edge and outline else fill
 
     def rgb(self):
@@ -314,11 +328,18 @@ STD_PICTURES = [std_cut, std_copy, std_paste, lambda: undo_arrow(False), lambda:
                 std_find, std_replace, std_print]
 
 
-def std_small_color():
-    image = [[STD_KEY] * (16 * len(STD_PICTURES)) for _ in range(16)]
-    for k, draw in enumerate(STD_PICTURES):
+# The density the pictures are being drawn at.
+DENSITY = [1]
+
+
+def std_small_color(k=1):
+    DENSITY[0] = k
+    side = 16 * k
+    image = [[STD_KEY] * (side * len(STD_PICTURES)) for _ in range(side)]
+    for n, draw in enumerate(STD_PICTURES):
         for y, row in enumerate(draw().rgb()):
-            image[y][16 * k:16 * k + 16] = row
+            image[y][side * n:side * n + side] = row
+    DENSITY[0] = 1
     return image
 
 
@@ -326,6 +347,11 @@ def main(argv):
     out, preview = command_line(argv, USAGE, "device/resources")
     std = std_small_color()
     write(os.path.join(out, "std_small_color.bmp"), bmp_bytes(len(std[0]), 16, 24, std))
+    for k in DENSITIES:
+        dense = std_small_color(k)
+        palette = [STD_KEY] + list(STD_COLOURS.values())
+        indices = [[palette.index(px) for px in row] for row in dense]
+        write(dense_path(out, k, "std_small_color.bmp"), rle8_bmp_bytes(len(dense[0]), len(dense), indices, palette))
     if preview:
         on_bar = [[BAR if px == STD_KEY else px for px in row] for row in std]
         show(preview, "std_small_color_on_bar_1x", on_bar)

@@ -7,6 +7,11 @@
 // is read or allocated, and whatever does not add up makes it give up with nothing rather than
 // guess.
 //
+// A picture the game loads is made at the drawing density: a bitmap resource from the artwork
+// drawn at the density nearest it (entries of type "DENSITYk" beside the program's resources,
+// whole BMP files k times the size), a BMP file from itself; either scaled smoothly to the
+// density where they differ, and made afresh from the same source when the density changes.
+//
 // Palettes: a palette may be shorter than the depth allows (biClrUsed below 2^bpp); a pixel
 // whose index lies beyond it is black. A palette longer than the depth allows, or one that
 // does not fit before the pixels, is an error.
@@ -16,11 +21,15 @@
 #include "device/src/dib.h"
 #include "device/src/kernel.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <fstream>
 #include <new>
 #include <optional>
+#include <string>
+#include <variant>
 
 namespace device {
 namespace {
@@ -312,15 +321,158 @@ std::shared_ptr<Bitmap> DecodeDib(const uint8_t* data, size_t size) {
     return DecodePixels(*header, data + header->colorsEnd, size - header->colorsEnd);
 }
 
+namespace {
+
+// Colour in linear light, and back.
+struct Light {
+    double r = 0, g = 0, b = 0;
+};
+
+const std::array<double, 256>& LinearLevels() {
+    static const std::array<double, 256> levels = [] {
+        std::array<double, 256> out{};
+        for (int c = 0; c < 256; ++c) {
+            const double v = c / 255.0;
+            out[static_cast<size_t>(c)] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        }
+        return out;
+    }();
+    return levels;
+}
+
+int SrgbLevel(double v) {
+    v = std::clamp(v, 0.0, 1.0);
+    const double s = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    return static_cast<int>(std::lround(s * 255.0));
+}
+
+constexpr COLORREF kLeftOut = RGB(255, 0, 255);
+
+// The old pixels one new pixel draws on along one side, with their weights (summing to 1).
+struct Tap {
+    int at;
+    double weight;
+};
+
+std::vector<std::vector<Tap>> Taps(int newCount, int oldCount, int from, int to) {
+    std::vector<std::vector<Tap>> taps(static_cast<size_t>(newCount));
+    const double step = static_cast<double>(from) / to;  // old pixels to a new one
+    for (int i = 0; i < newCount; ++i) {
+        std::vector<Tap>& out = taps[static_cast<size_t>(i)];
+        if (from == to) {
+            out.push_back({i, 1.0});
+        } else if (from > to) {  // the mean of the area covered
+            const double begin = i * step, end = (i + 1) * step;
+            for (int j = static_cast<int>(std::floor(begin)); j < end && j < oldCount; ++j) {
+                const double cover = std::min<double>(end, j + 1) - std::max<double>(begin, j);
+                if (cover > 1e-12) out.push_back({j, cover / step});
+            }
+        } else {  // bilinear between the two old pixels whose middles are nearest
+            const double at = (i + 0.5) * step - 0.5;
+            const int left = static_cast<int>(std::floor(at));
+            const double t = at - left;
+            out.push_back({std::clamp(left, 0, oldCount - 1), 1.0 - t});
+            if (t > 1e-12) out.push_back({std::clamp(left + 1, 0, oldCount - 1), t});
+        }
+    }
+    return taps;
+}
+
+}  // namespace
+
+Bitmap Resampled(const Bitmap& picture, int to) {
+    const int from = picture.density;
+    Bitmap result(picture.HandheldWidth() * to, picture.HandheldHeight() * to, picture.bitsPixel, 0, to);
+    const std::vector<std::vector<Tap>> across = Taps(result.width, picture.width, from, to);
+    const std::vector<std::vector<Tap>> down = Taps(result.height, picture.height, from, to);
+    const std::array<double, 256>& level = LinearLevels();
+    // The old pixel under a new one's middle, along one side.
+    auto under = [&](int i, int oldCount) {
+        return std::min(static_cast<int>((2LL * i + 1) * from / (2LL * to)), oldCount - 1);
+    };
+    for (int y = 0; y < result.height; ++y)
+        for (int x = 0; x < result.width; ++x) {
+            if (picture.At(under(x, picture.width), under(y, picture.height)) == kLeftOut) {
+                result.At(x, y) = kLeftOut;
+                continue;
+            }
+            Light sum;
+            double weight = 0;
+            for (const Tap& row : down[static_cast<size_t>(y)])
+                for (const Tap& column : across[static_cast<size_t>(x)]) {
+                    const COLORREF c = picture.At(column.at, row.at);
+                    if (c == kLeftOut) continue;
+                    const double w = row.weight * column.weight;
+                    sum.r += w * level[GetRValue(c)];
+                    sum.g += w * level[GetGValue(c)];
+                    sum.b += w * level[GetBValue(c)];
+                    weight += w;
+                }
+            result.At(x, y) = weight <= 0 ? kLeftOut
+                                          : RGB(SrgbLevel(sum.r / weight), SrgbLevel(sum.g / weight),
+                                                SrgbLevel(sum.b / weight));
+        }
+    return result;
+}
+
+Bitmap PictureAt(const Bitmap& base, int k, const std::function<std::shared_ptr<Bitmap>(int d)>& artwork) {
+    if (k == base.density) return base;
+    // The densities in the order they are wanted: k and up, then down from k.
+    std::vector<int> order;
+    for (int d = k; d <= kMaxDrawingDensity; ++d) order.push_back(d);
+    for (int d = k - 1; d >= 2; --d) order.push_back(d);
+    for (int d : order) {
+        if (d == base.density) continue;
+        std::shared_ptr<Bitmap> art = artwork(d);
+        if (!art || art->width != base.width * d || art->height != base.height * d) continue;
+        art->density = d;
+        art->bitsPixel = base.bitsPixel;  // the picture keeps the depth of its 1x resource
+        return Resampled(*art, k);
+    }
+    return Resampled(base, k);
+}
+
 }  // namespace device
 
 using namespace device;
 
 namespace {
 
-// A decoded picture handed to the game at the drawing density.
-HBITMAP AdoptAtDensity(std::shared_ptr<Bitmap> bitmap) {
-    if (bitmap) Redensify(*bitmap, DrawingDensity());
+// Brings `bitmap` to the picture `made` in place, keeping its remake.
+void Become(Bitmap& bitmap, Bitmap&& made) {
+    bitmap.width = made.width;
+    bitmap.height = made.height;
+    bitmap.density = made.density;
+    bitmap.pixels = std::move(made.pixels);
+}
+
+// The name of a resource, kept: a number or a string.
+using ResourceName = std::variant<uint16_t, std::u16string>;
+
+ResourceName Keep(LPCWSTR name) {
+    if (IS_INTRESOURCE(name)) return static_cast<uint16_t>(LOWORD(name));
+    return std::u16string(name);
+}
+
+LPCWSTR Pass(const ResourceName& name) {
+    if (const auto* number = std::get_if<uint16_t>(&name)) return MAKEINTRESOURCEW(*number);
+    return std::get<std::u16string>(name).c_str();
+}
+
+// The artwork of a bitmap resource drawn at density d: an entry of type "DENSITYd" in the
+// resource's language, decoded.
+std::shared_ptr<Bitmap> DenseArtwork(HINSTANCE instance, const ResourceName& name, LANGID language, int d) {
+    const std::u16string type = u"DENSITY" + std::u16string(1, static_cast<char16_t>(u'0' + d));
+    HRSRC resource = FindResourceIn(instance, Pass(name), type.c_str(), language);
+    if (resource == nullptr) return nullptr;
+    const void* data = LockResource(LoadResource(instance, resource));
+    return DecodeBmpFile(static_cast<const uint8_t*>(data), SizeofResource(instance, resource));
+}
+
+// A picture handed to the game, made at the drawing density and afresh at every later one.
+HBITMAP Adopt(Bitmap&& made, std::function<void(Bitmap&, int)> remake) {
+    auto bitmap = std::make_shared<Bitmap>(std::move(made));
+    bitmap->remake = std::move(remake);
     return AdoptBitmap(std::move(bitmap));
 }
 
@@ -331,7 +483,15 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     if (resource == nullptr) return nullptr;
     const void* data = LockResource(LoadResource(instance, resource));
     if (data == nullptr) return nullptr;
-    return AdoptAtDensity(DecodeDib(static_cast<const uint8_t*>(data), SizeofResource(instance, resource)));
+    std::shared_ptr<const Bitmap> base =
+        DecodeDib(static_cast<const uint8_t*>(data), SizeofResource(instance, resource));
+    if (!base) return nullptr;
+    const LANGID language = LanguageOf(instance, resource);
+    const ResourceName kept = Keep(name);
+    auto make = [instance, kept, language, base](int k) {
+        return PictureAt(*base, k, [&](int d) { return DenseArtwork(instance, kept, language, d); });
+    };
+    return Adopt(make(DrawingDensity()), [make](Bitmap& bitmap, int k) { Become(bitmap, make(k)); });
 }
 
 HBITMAP SHLoadDIBitmap(LPCWSTR path) {
@@ -341,5 +501,8 @@ HBITMAP SHLoadDIBitmap(LPCWSTR path) {
     const std::optional<std::vector<uint8_t>> data = ReadSmallFile(*host);
     if (!data) return nullptr;
     CurrentBackend().ReadPicture(path);
-    return AdoptAtDensity(DecodeBmpFile(data->data(), data->size()));
+    std::shared_ptr<const Bitmap> base = DecodeBmpFile(data->data(), data->size());
+    if (!base) return nullptr;
+    auto make = [base](int k) { return k == base->density ? *base : Resampled(*base, k); };
+    return Adopt(make(DrawingDensity()), [make](Bitmap& bitmap, int k) { Become(bitmap, make(k)); });
 }

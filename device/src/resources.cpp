@@ -6,15 +6,19 @@
 // own, and so do menus, dialog templates and the menu bar's data, all found through
 // FindResourceW.
 //
-// Each module with resources has a compiled .res file, parsed once into a list of entries on
-// first use. An HRSRC is the address of an entry in that list; the HGLOBAL of a loaded
+// Each module with resources has a compiled .res file, and beside it a second one holding its
+// pictures drawn at higher densities (type "DENSITY2" and so on, under the names and in the
+// languages of the pictures themselves; dib.cpp picks among them). Both are parsed once into one
+// list of entries on first use. An HRSRC is the address of an entry in that list; the HGLOBAL of a loaded
 // resource is the address of its data, which stays in the read-only file for ever.
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string_view>
 
 #include "device/inspect.h"
+#include "device/src/dib.h"
 #include "device/src/handheld.h"
 
 extern "C" {
@@ -22,6 +26,10 @@ extern const uint8_t globbolino_resources_begin[];
 extern const uint8_t globbolino_resources_end[];
 extern const uint8_t device_resources_begin[];
 extern const uint8_t device_resources_end[];
+extern const uint8_t globbolino_dense_resources_begin[];
+extern const uint8_t globbolino_dense_resources_end[];
+extern const uint8_t device_dense_resources_begin[];
+extern const uint8_t device_dense_resources_end[];
 }
 
 namespace device {
@@ -33,6 +41,16 @@ EmbeddedResources ProgramResources() {
 
 EmbeddedResources DeviceResources() {
     return {device_resources_begin, static_cast<size_t>(device_resources_end - device_resources_begin)};
+}
+
+EmbeddedResources ProgramDenseResources() {
+    return {globbolino_dense_resources_begin,
+            static_cast<size_t>(globbolino_dense_resources_end - globbolino_dense_resources_begin)};
+}
+
+EmbeddedResources DeviceDenseResources() {
+    return {device_dense_resources_begin,
+            static_cast<size_t>(device_dense_resources_end - device_dense_resources_begin)};
 }
 
 namespace res {
@@ -207,11 +225,14 @@ struct ResourceFile {
 const std::vector<ResourceFile>& ResourceFiles() {
     static const std::vector<ResourceFile> files = [] {
         std::vector<ResourceFile> list;
-        auto add = [&list](HMODULE module, EmbeddedResources file) {
-            list.push_back({module, res::Parse(file.data, file.size)});
+        auto add = [&list](HMODULE module, EmbeddedResources file, EmbeddedResources dense) {
+            std::vector<res::Entry> entries = res::Parse(file.data, file.size);
+            std::vector<res::Entry> more = res::Parse(dense.data, dense.size);
+            entries.insert(entries.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+            list.push_back({module, std::move(entries)});
         };
-        add(ProgramModule(), ProgramResources());
-        add(HINST_COMMCTRL, DeviceResources());  // the common controls' own pictures
+        add(ProgramModule(), ProgramResources(), ProgramDenseResources());
+        add(HINST_COMMCTRL, DeviceResources(), DeviceDenseResources());  // the common controls' own pictures
         return list;
     }();
     return files;
@@ -262,13 +283,26 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName) {
     return moduleName == nullptr ? ProgramModule() : nullptr;
 }
 
-HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+namespace device {
+
+HRSRC FindResourceIn(HMODULE module, LPCWSTR name, LPCWSTR type, LANGID language) {
     const ResourceFile* file = FileOf(module);
     if (file == nullptr) return NotFound(ERROR_RESOURCE_TYPE_NOT_FOUND);
     DWORD error = ERROR_SUCCESS;
-    const res::Entry* entry = res::Find(file->entries, name, type, &error, InterfaceLanguage());
+    const res::Entry* entry = res::Find(file->entries, name, type, &error, language);
     if (entry == nullptr) return NotFound(error);
     return reinterpret_cast<HRSRC>(const_cast<res::Entry*>(entry));
+}
+
+LANGID LanguageOf(HMODULE module, HRSRC resource) {
+    const res::Entry* entry = EntryOf(module, resource);
+    return entry ? entry->language : InterfaceLanguage();
+}
+
+}  // namespace device
+
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+    return FindResourceIn(module, name, type, InterfaceLanguage());
 }
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource) {

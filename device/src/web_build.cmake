@@ -9,15 +9,13 @@ if(NOT EXISTS "${GLOBBOLINO_WEB_FREETYPE}/lib/libfreetype.a" OR NOT EXISTS "${GL
 endif()
 
 # A WebAssembly module's assembler wants its data in sections of their own, with sizes.
-foreach(embedded IN ITEMS "globbolino_resources;${RES_FILE}" "device_resources;${DEVICE_RES_FILE}")
+# The same files and symbols as the desktop's (EMBEDDED_RESOURCES), written over its sources.
+foreach(embedded IN LISTS EMBEDDED_RESOURCES)
+  string(REPLACE "|" ";" embedded "${embedded}")
   list(GET embedded 0 RES_SYMBOL)
-  list(GET embedded 1 RES_FILE_EMBEDDED)
-  set(RES_FILE ${RES_FILE_EMBEDDED})
-  if(RES_SYMBOL STREQUAL "globbolino_resources")
-    configure_file(device/src/web_embedded_resources.S.in ${CMAKE_BINARY_DIR}/embedded_resources.S @ONLY)
-  else()
-    configure_file(device/src/web_embedded_resources.S.in ${CMAKE_BINARY_DIR}/embedded_device_resources.S @ONLY)
-  endif()
+  list(GET embedded 1 RES_FILE)
+  list(GET embedded 2 embedded_source)
+  configure_file(device/src/web_embedded_resources.S.in ${CMAKE_BINARY_DIR}/${embedded_source} @ONLY)
 endforeach()
 set(RES_FILE ${RES_FILE_SAVED})
 

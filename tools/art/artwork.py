@@ -13,6 +13,11 @@ Each takes [--out DIR] [--preview DIR]: --out writes its files into DIR
 instead of their folder in the tree, --preview also writes PNG pictures for
 looking at into DIR. All of them are deterministic: running one twice gives
 byte-identical files, which tools/art/check_artwork.py holds them to.
+
+Every picture the game loads as a bitmap is also drawn afresh at 2, 3 and 4
+times its size (DENSITIES), for screens with that many pixels to each of the
+handheld's; such a file goes into the folder named for its density beside the
+1x one (dense_path: 2x/, 3x/, 4x/), under the same name.
 """
 
 import math
@@ -59,6 +64,20 @@ def smoothstep(e0, e1, x):
 
 
 LIN_WHITE = lin(WHITE)
+
+# The densities the pictures are drawn at besides the handheld's own.
+DENSITIES = (2, 3, 4)
+
+
+def dense_path(out, k, name):
+    """Where the picture called name, drawn at density k, goes below out."""
+    return os.path.join(out, f"{k}x", name)
+
+
+def dense_samples(n, k):
+    """The samples across a pixel at density k for a picture supersampled n
+    times at 1x: about as many to each handheld pixel, and at least two."""
+    return max(2, n // k)
 
 # ---------------------------------------------------------------------------
 # The look of a bubble, the same in the set, the emblem and the icon.
@@ -130,6 +149,12 @@ def render_supersampled(image, ox, oy, w, h, sample, n=8):
                     acc[2] += c[2]
             k = 1.0 / (n * n)
             image[oy + py][ox + px] = tuple(to_srgb(a * k) for a in acc)
+
+
+def scaled(sample, k):
+    """sample(x, y), whose (x, y) count 1x pixels, for an area drawn k times
+    as large."""
+    return lambda x, y: sample(x / k, y / k)
 
 
 # ---------------------------------------------------------------------------
@@ -237,6 +262,47 @@ def bmp_bytes(width, height, bpp, rows, palette=None):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bpp, 0, len(pixels),
                        2835, 2835, len(palette) if palette else 0, 0)
     return header + info + pal + bytes(pixels)
+
+
+def rle8_rows(rows):
+    """Rows of palette indices (top-down) as the RLE8 encoding, bottom-up:
+    runs of three or more of one index, stretches of three or more others as
+    they are (padded to whole words), single ones and pairs as runs of one,
+    the end of each line, and the end of the picture after the last."""
+    out = bytearray()
+    for y, row in enumerate(reversed(rows)):
+        i, n = 0, len(row)
+        while i < n:
+            j = i
+            while j < n and j - i < 255 and row[j] == row[i]:
+                j += 1
+            if j - i >= 3:
+                out += bytes((j - i, row[i]))
+                i = j
+                continue
+            k = i  # a stretch up to where a run of three starts
+            while k < n and k - i < 255 and not (k + 2 < n and row[k] == row[k + 1] == row[k + 2]):
+                k += 1
+            stretch = row[i:k]
+            if len(stretch) < 3:
+                for v in stretch:
+                    out += bytes((1, v))
+            else:
+                out += bytes((0, len(stretch))) + bytes(stretch) + b"\0" * (len(stretch) % 2)
+            i = k
+        out += b"\0\1" if y == len(rows) - 1 else b"\0\0"
+    return bytes(out)
+
+
+def rle8_bmp_bytes(width, height, rows, palette):
+    """An 8-bit BMP file of rows of palette indices (top-down), encoded RLE8:
+    a fraction of the size for pictures of large even areas."""
+    pixels = rle8_rows(rows)
+    pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    offset = 14 + 40 + len(pal)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 1, len(pixels), 2835, 2835, len(palette), 0)
+    return header + info + pal + pixels
 
 
 def pack_rows(rows, bpp):

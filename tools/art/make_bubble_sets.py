@@ -22,6 +22,11 @@ differ by pattern and are drawn pixel by pixel, without smoothing.
 
 Usage: python3 tools/art/make_bubble_sets.py [--out DIR] [--preview DIR]
 
+Each set is also drawn afresh at 2, 3 and 4 times the size, into 2x/, 3x/ and
+4x/ beside it: the colour set supersampled at that size, the grey one pixel by
+pixel with its outlines, hatching and lines k pixels wide and the bursts'
+pixels k x k (encoded RLE8, which its even areas shrink to a tenth).
+
 --out DIR writes the sets into DIR instead of resources/bitmaps/.
 --preview DIR also writes each set at 1x and 6x as PNG pictures into DIR.
 
@@ -36,8 +41,9 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
-from artwork import (BODY, LIGHT, LIN_WHITE, SHADOW, WHITE, bmp_bytes, command_line, lin, mix, padded,  # noqa: E402
-                     render_supersampled, show, sphere_sample, write, zoom)
+from artwork import (BODY, DENSITIES, LIGHT, LIN_WHITE, SHADOW, WHITE, bmp_bytes, command_line,  # noqa: E402
+                     dense_path, dense_samples, lin, mix, padded, render_supersampled, rle8_bmp_bytes, scaled, show,
+                     sphere_sample, write, zoom)
 
 USAGE = "usage: python3 tools/art/make_bubble_sets.py [--out DIR] [--preview DIR]"
 
@@ -123,13 +129,16 @@ def colour_large_frame(c):
     return sample
 
 
-def colour_set():
-    image = [[WHITE] * WIDTH for _ in range(HEIGHT)]
+def colour_set(k=1):
+    """The colour set at density k: k times the size, every area drawn afresh."""
+    image = [[WHITE] * (WIDTH * k) for _ in range(HEIGHT * k)]
+    n = 8 if k == 1 else dense_samples(8, k)
+    cell, mini = CELL * k, MINI * k
     for c in range(COLOURS):
-        render_supersampled(image, CELL * c, 0, CELL, CELL, colour_bubble(c, 9.0))
-        render_supersampled(image, CELL * c, CELL, CELL, CELL, colour_small_frame(c))
-        render_supersampled(image, CELL * c, 2 * CELL, CELL, CELL, colour_large_frame(c))
-        render_supersampled(image, MINI * c, MINI_Y, MINI, MINI, colour_bubble(c, 6.0))
+        render_supersampled(image, cell * c, 0, cell, cell, scaled(colour_bubble(c, 9.0), k), n)
+        render_supersampled(image, cell * c, cell, cell, cell, scaled(colour_small_frame(c), k), n)
+        render_supersampled(image, cell * c, 2 * cell, cell, cell, scaled(colour_large_frame(c), k), n)
+        render_supersampled(image, mini * c, MINI_Y * k, mini, mini, scaled(colour_bubble(c, 6.0), k), n)
     return image
 
 
@@ -146,17 +155,18 @@ def disc_mask(size, radius):
              for x in range(size)] for y in range(size)]
 
 
-def grey_pattern(kind, x, y, size):
+def grey_pattern(kind, x, y, size, k=1):
     """Palette index inside the outline of bubble kind at pixel (x, y) of a
-    size x size sphere."""
+    size x size sphere drawn at density k (size counts 1x pixels)."""
     c = size / 2.0
-    u, v = x + 0.5 - c, y + 0.5 - c
+    u, v = (x + 0.5) / k - c, (y + 0.5) / k - c
     big = size >= 18
     if kind == 0:  # white with a black centre dot
         dot = 2.9 if big else 2.0
         return G_BLACK if u * u + v * v < dot * dot else G_WHITE
     if kind == 1:  # grey, hatched diagonally
-        return G_GREY if (x + y) % 3 == 0 else G_LIGHT
+        # Bands k pixels wide along the diagonals of the 1x pixels' middles.
+        return G_GREY if (2 * (x + y) - 2 * (k - 1) + k) // (2 * k) % 3 == 0 else G_LIGHT
     if kind == 2:  # plain white, shaded: highlight top left, shadow bottom right
         r = c
         nu, nv = u / r, v / r
@@ -169,22 +179,26 @@ def grey_pattern(kind, x, y, size):
         return G_GREY
     if kind == 3:  # a lattice
         lines = (2, 6, 11, 15) if big else (4, 7)
-        return G_GREY if x in lines or y in lines else G_WHITE
+        return G_GREY if x // k in lines or y // k in lines else G_WHITE
     # kind 4: a horizontal band
     half = 2 if big else 1.5
     return G_BLACK if abs(v) < half else G_WHITE
 
 
-def grey_bubble(kind, size, radius):
-    mask = disc_mask(size, radius)
-    out = [[G_WHITE] * size for _ in range(size)]
-    for y in range(size):
-        for x in range(size):
+def grey_bubble(kind, size, radius, k=1):
+    """A size x size bubble at density k: k times as many pixels across, its
+    outline k pixels wide."""
+    side = size * k
+    mask = disc_mask(side, radius * k)
+    steps = [(d * j, e * j) for j in range(1, k + 1) for d, e in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+    out = [[G_WHITE] * side for _ in range(side)]
+    for y in range(side):
+        for x in range(side):
             if not mask[y][x]:
                 continue
-            edge = any(not (0 <= x + dx < size and 0 <= y + dy < size and mask[y + dy][x + dx])
-                       for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
-            out[y][x] = G_BLACK if edge else grey_pattern(kind, x, y, size)
+            edge = any(not (0 <= x + dx < side and 0 <= y + dy < side and mask[y + dy][x + dx])
+                       for dx, dy in steps)
+            out[y][x] = G_BLACK if edge else grey_pattern(kind, x, y, size, k)
     return out
 
 
@@ -226,9 +240,11 @@ LARGE_BURST = """
 """
 
 
-def parse_art(text):
+def parse_art(text, k=1):
+    """Pixel art, each pixel k x k."""
     rows = [r for r in text.strip().splitlines()]
-    return [[G_BLACK if ch == "#" else G_WHITE for ch in r] for r in rows]
+    art = [[G_BLACK if ch == "#" else G_WHITE for ch in r for _ in range(k)] for r in rows]
+    return [row for row in art for _ in range(k)]
 
 
 def blit(image, ox, oy, art):
@@ -237,15 +253,17 @@ def blit(image, ox, oy, art):
             image[oy + y][ox + x] = v
 
 
-def grey_set():
-    image = [[G_WHITE] * WIDTH for _ in range(HEIGHT)]
-    small = parse_art(SMALL_BURST)
-    large = parse_art(LARGE_BURST)
+def grey_set(k=1):
+    """The grey set at density k: k times the size, every area drawn afresh."""
+    image = [[G_WHITE] * (WIDTH * k) for _ in range(HEIGHT * k)]
+    small = parse_art(SMALL_BURST, k)
+    large = parse_art(LARGE_BURST, k)
+    s, g = len(small) // k, len(large) // k  # their sizes in 1x pixels
     for c in range(COLOURS):
-        blit(image, CELL * c + 1, 1, grey_bubble(c, 18, 9.0))
-        blit(image, CELL * c + (CELL - len(small)) // 2, CELL + (CELL - len(small)) // 2, small)
-        blit(image, CELL * c + (CELL - len(large)) // 2, 2 * CELL + (CELL - len(large)) // 2, large)
-        blit(image, MINI * c + 1, MINI_Y + 1, grey_bubble(c, 12, 6.0))
+        blit(image, (CELL * c + 1) * k, k, grey_bubble(c, 18, 9.0, k))
+        blit(image, (CELL * c + (CELL - s) // 2) * k, (CELL + (CELL - s) // 2) * k, small)
+        blit(image, (CELL * c + (CELL - g) // 2) * k, (2 * CELL + (CELL - g) // 2) * k, large)
+        blit(image, (MINI * c + 1) * k, (MINI_Y + 1) * k, grey_bubble(c, 12, 6.0, k))
     return image
 
 
@@ -255,6 +273,10 @@ def main(argv):
     grey = grey_set()
     write(os.path.join(out, "bubbleset_color.bmp"), bmp_bytes(WIDTH, HEIGHT, 24, colour))
     write(os.path.join(out, "bubbleset_gray.bmp"), bmp_bytes(WIDTH, HEIGHT, 8, grey, padded(GREY_PALETTE)))
+    for k in DENSITIES:
+        write(dense_path(out, k, "bubbleset_color.bmp"), bmp_bytes(WIDTH * k, HEIGHT * k, 24, colour_set(k)))
+        write(dense_path(out, k, "bubbleset_gray.bmp"),
+              rle8_bmp_bytes(WIDTH * k, HEIGHT * k, grey_set(k), padded(GREY_PALETTE)))
     if preview:
         grey_rgb = [[GREY_PALETTE[i] for i in row] for row in grey]
         for name, rows in (("color", colour), ("gray", grey_rgb)):

@@ -7,6 +7,9 @@ linear light, then reduced to a palette of 256 colours, white first.
 
 Usage: python3 tools/art/make_emblem.py [--out DIR] [--preview DIR]
 
+It is also drawn afresh at 2, 3 and 4 times the size, into 2x/, 3x/ and 4x/
+beside it, each with a palette of its own and encoded RLE8.
+
 --out DIR writes about.bmp into DIR instead of resources/bitmaps/.
 --preview DIR also writes the emblem at 1x and 4x as PNG pictures into DIR.
 """
@@ -16,8 +19,9 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no cache of the shared module left in the tree
-from artwork import (BODY, LIGHT, LIN_WHITE, SHADOW, WHITE, bmp_bytes, command_line, indexed, lin, mix,  # noqa: E402
-                     padded, palette_of, render_supersampled, show, smoothstep, sphere_sample, write, zoom)
+from artwork import (BODY, DENSITIES, LIGHT, LIN_WHITE, SHADOW, WHITE, bmp_bytes, command_line,  # noqa: E402
+                     dense_path, dense_samples, indexed, lin, mix, padded, palette_of, render_supersampled,
+                     rle8_bmp_bytes, scaled, show, smoothstep, sphere_sample, write, zoom)
 
 USAGE = "usage: python3 tools/art/make_emblem.py [--out DIR] [--preview DIR]"
 
@@ -86,18 +90,32 @@ def about_sample():
     return sample
 
 
-def about_picture():
-    image = [[WHITE] * ABOUT_SIZE for _ in range(ABOUT_SIZE)]
-    render_supersampled(image, 0, 0, ABOUT_SIZE, ABOUT_SIZE, about_sample(), n=6)
+def about_picture(k=1):
+    """The emblem at density k, k times the size."""
+    side = ABOUT_SIZE * k
+    image = [[WHITE] * side for _ in range(side)]
+    render_supersampled(image, 0, 0, side, side, scaled(about_sample(), k), n=6 if k == 1 else dense_samples(6, k))
     return image
+
+
+def eight_bits(about, rle=False):
+    """The emblem as an 8-bit BMP file (encoded RLE8 if rle), and its indices
+    and palette."""
+    palette = palette_of(about, [WHITE])
+    indices = indexed(about, palette)
+    side = len(about)
+    if rle:
+        return rle8_bmp_bytes(side, side, indices, padded(palette)), indices, palette
+    return bmp_bytes(side, side, 8, indices, padded(palette)), indices, palette
 
 
 def main(argv):
     out, preview = command_line(argv, USAGE, "resources/bitmaps")
     about = about_picture()
-    palette = palette_of(about, [WHITE])
-    indices = indexed(about, palette)
-    write(os.path.join(out, "about.bmp"), bmp_bytes(ABOUT_SIZE, ABOUT_SIZE, 8, indices, padded(palette)))
+    data, indices, palette = eight_bits(about)
+    write(os.path.join(out, "about.bmp"), data)
+    for k in DENSITIES:
+        write(dense_path(out, k, "about.bmp"), eight_bits(about_picture(k), rle=True)[0])
     if preview:
         shown = [[palette[i] for i in row] for row in indices]
         show(preview, "about_1x", shown)

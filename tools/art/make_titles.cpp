@@ -8,6 +8,11 @@
 // (the feed minis of the colour bubble set) are laid on at full size, and the colours are reduced
 // to a palette of at most 256 entries, white first, for an 8-bit BMP file.
 //
+// Each heading is also drawn afresh at 2, 3 and 4 times its size, into 2x/, 3x/ and 4x/ beside
+// it: laid out as at 1x, its lettering drawn three times as large again, its edge and shadow as
+// much wider, and its bubbles taken from the colour set of the same density (which the device
+// hands over at that density); these files are encoded RLE8.
+//
 // Usage: globbolino_make_titles [--out DIR] [PREVIEW-DIR]
 //   --out DIR     where the BMP files go (default: resources/bitmaps beside this tool's source)
 //   PREVIEW-DIR   also writes PNG previews there: each heading at 1x and 4x, and at 1x on the
@@ -39,6 +44,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kScale = 3;
+constexpr int kDensities[] = {2, 3, 4};
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // ----- colour in linear light -----
@@ -184,16 +190,26 @@ const COLORREF kShadow = RGB(156, 190, 242);
 constexpr int kEdgeRadius = 1;    // the darker edge around the fill, in large pixels
 constexpr int kShadowOffset = 4;  // the shadow down and to the right, in large pixels
 
-// Lays the heading's lettering over white at three times the size, the left edge of its ink at
-// textX (in final pixels) and the ink centred top to bottom.
-std::vector<Linear> LargeLettering(const Title& title, const std::array<int, 4>& box, int textX) {
-    const int w = title.width * kScale, h = kHeight * kScale;
-    const int x = textX * kScale - box[0];
+// The ink's box of the heading's lettering drawn at the origin, `scale` times the size.
+std::array<int, 4> LetteringBox(const Title& title, int scale) {
+    return InkBox(Lettering(title.width * scale, kHeight * scale, title.text, -kEm * scale, 0, 0));
+}
+
+// Lays the heading's lettering over white at three times the size of density k, the left edge of
+// its ink at textX (in final 1x pixels) and the ink centred top to bottom.
+std::vector<Linear> LargeLettering(const Title& title, int textX, int k) {
+    const int scale = kScale * k;
+    const std::array<int, 4> box = LetteringBox(title, scale);
+    const int w = title.width * scale, h = kHeight * scale;
+    // A face drawn larger is not always exactly as much wider: the ink is centred where that of
+    // the 1x heading is, its left edge at textX only at 1x.
+    const std::array<int, 4> one = k == 1 ? box : LetteringBox(title, kScale);
+    const int x = textX * scale - box[0] + ((one[2] - one[0]) * k - (box[2] - box[0])) / 2;
     // A little above centre, as the shadow hangs below.
-    const int y = (h - (box[3] - box[1])) / 2 - box[1] - kScale / 2;
-    const Mask fill = Lettering(w, h, title.text, -kEm * kScale, x, y);
-    const Mask edge = Grown(fill, kEdgeRadius);
-    const Mask shadow = Blurred(Grown(fill, 1), 2);
+    const int y = (h - (box[3] - box[1])) / 2 - box[1] - kScale / 2 * k;
+    const Mask fill = Lettering(w, h, title.text, -kEm * scale, x, y);
+    const Mask edge = Grown(fill, kEdgeRadius * k);
+    const Mask shadow = Blurred(Grown(fill, k), 2 * k);
 
     const Linear white = Lin(kWhite), top = Lin(kFillTop), bottom = Lin(kFillBottom), gloss = Lin(kGloss),
                  edgeColour = Lin(kEdge), shadowColour = Lin(kShadow);
@@ -202,7 +218,7 @@ std::vector<Linear> LargeLettering(const Title& title, const std::array<int, 4>&
     for (int py = 0; py < h; ++py)
         for (int px = 0; px < w; ++px) {
             Linear c = white;
-            c = Mix(c, shadowColour, 0.75 * shadow.At(px - kShadowOffset, py - kShadowOffset));
+            c = Mix(c, shadowColour, 0.75 * shadow.At(px - kShadowOffset * k, py - kShadowOffset * k));
             c = Mix(c, edgeColour, edge.At(px, py));
             // The fill: light at the top, deeper at the bottom, with a brighter band across the
             // upper third for a bit of gloss.
@@ -215,13 +231,9 @@ std::vector<Linear> LargeLettering(const Title& title, const std::array<int, 4>&
     return out;
 }
 
-// The ink's box of the heading's lettering drawn at the origin, at three times the size.
-std::array<int, 4> LetteringBox(const Title& title) {
-    return InkBox(Lettering(title.width * kScale, kHeight * kScale, title.text, -kEm * kScale, 0, 0));
-}
-
-device::Bitmap Heading(const Title& title, const device::Bitmap& bubbleSet) {
-    const std::array<int, 4> box = LetteringBox(title);
+// The heading at density k (k times the size), its bubbles from the colour set of that density.
+device::Bitmap Heading(const Title& title, const device::Bitmap& bubbleSet, int k) {
+    const std::array<int, 4> box = LetteringBox(title, kScale);
     const int textWidth = (box[2] - box[0] + kScale - 1) / kScale;
     const int row = kMini + kGapBefore + textWidth + kGapAfter + kPairWidth;
     const int left = (title.width - row) / 2;
@@ -233,10 +245,10 @@ device::Bitmap Heading(const Title& title, const device::Bitmap& bubbleSet) {
         {title.colours[2], pairX + kPairStep, kHeight - 1 - kMini},
     };
 
-    const std::vector<Linear> large = LargeLettering(title, box, textX);
-    const int w = title.width, lw = w * kScale;
-    device::Bitmap picture(w, kHeight, 32, kWhite);
-    for (int y = 0; y < kHeight; ++y)
+    const std::vector<Linear> large = LargeLettering(title, textX, k);
+    const int w = title.width * k, lw = w * kScale, height = kHeight * k;
+    device::Bitmap picture(w, height, 32, kWhite);
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < w; ++x) {
             Linear sum;
             for (int sy = 0; sy < kScale; ++sy)
@@ -251,12 +263,13 @@ device::Bitmap Heading(const Title& title, const device::Bitmap& bubbleSet) {
         }
     // The bubbles, drawn on white in the set, are laid on by keeping the darker of the two
     // colours, so their white corners leave what lies beneath.
+    const int mini = kMini * k;
     for (const Bubble& b : bubbles)
-        for (int y = 0; y < kMini; ++y)
-            for (int x = 0; x < kMini; ++x) {
-                const int px = b.x + x, py = b.y + y;
+        for (int y = 0; y < mini; ++y)
+            for (int x = 0; x < mini; ++x) {
+                const int px = b.x * k + x, py = b.y * k + y;
                 if (!picture.Contains(px, py)) continue;
-                const COLORREF s = bubbleSet.At(kMini * b.colour + x, 60 + y);
+                const COLORREF s = bubbleSet.At(mini * b.colour + x, 60 * k + y);
                 const COLORREF d = picture.At(px, py);
                 picture.At(px, py) = RGB(std::min(GetRValue(s), GetRValue(d)), std::min(GetGValue(s), GetGValue(d)),
                                          std::min(GetBValue(s), GetBValue(d)));
@@ -364,16 +377,73 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-// An 8-bit BMP file: the file header, a 40-byte info header (BI_RGB, bottom-up), 256 palette
-// entries (unused ones black) and the rows of indices padded to four bytes. Also gives back the
-// picture as the file shows it.
-std::vector<uint8_t> EightBitBmp(const device::Bitmap& picture, device::Bitmap* shown, size_t* coloursUsed) {
+// Rows of palette indices (bottom-up already) in the RLE8 encoding: runs of three or more of one
+// index, stretches of three or more others as they are (padded to whole words), single ones and
+// pairs as runs of one, the end of each line, and the end of the picture after the last.
+std::vector<uint8_t> Rle8(const std::vector<std::vector<uint8_t>>& rows) {
+    std::vector<uint8_t> out;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        const std::vector<uint8_t>& row = rows[y];
+        const size_t n = row.size();
+        size_t i = 0;
+        while (i < n) {
+            size_t j = i;
+            while (j < n && j - i < 255 && row[j] == row[i]) ++j;
+            if (j - i >= 3) {
+                out.insert(out.end(), {static_cast<uint8_t>(j - i), row[i]});
+                i = j;
+                continue;
+            }
+            size_t k = i;  // a stretch up to where a run of three starts
+            while (k < n && k - i < 255 && !(k + 2 < n && row[k] == row[k + 1] && row[k] == row[k + 2])) ++k;
+            if (k - i < 3) {
+                for (size_t m = i; m < k; ++m) out.insert(out.end(), {uint8_t{1}, row[m]});
+            } else {
+                out.insert(out.end(), {uint8_t{0}, static_cast<uint8_t>(k - i)});
+                out.insert(out.end(), row.begin() + static_cast<long>(i), row.begin() + static_cast<long>(k));
+                if ((k - i) % 2) out.push_back(0);
+            }
+            i = k;
+        }
+        out.insert(out.end(), {uint8_t{0}, static_cast<uint8_t>(y + 1 == rows.size() ? 1 : 0)});
+    }
+    return out;
+}
+
+// An 8-bit BMP file: the file header, a 40-byte info header (BI_RGB, bottom-up, or BI_RLE8 if
+// `rle`), 256 palette entries (unused ones black) and the rows of indices padded to four bytes
+// or encoded. Also gives back the picture as the file shows it.
+std::vector<uint8_t> EightBitBmp(const device::Bitmap& picture, device::Bitmap* shown, size_t* coloursUsed,
+                                 bool rle = false) {
     const std::vector<Rgb> palette = PaletteOf(picture);
     *coloursUsed = palette.size();
     const int w = picture.width, h = picture.height;
     const uint32_t stride = (static_cast<uint32_t>(w) + 3) & ~3u;
     const uint32_t offset = 14 + 40 + 256 * 4;
-    const uint32_t imageSize = stride * static_cast<uint32_t>(h);
+    // The indices, bottom-up, and what is left of the picture as the file shows it.
+    std::map<Rgb, int> index;
+    std::vector<std::vector<uint8_t>> rows;
+    for (int y = h - 1; y >= 0; --y) {
+        std::vector<uint8_t>& row = rows.emplace_back();
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = RgbOf(picture.At(x, y));
+            auto found = index.find(c);
+            if (found == index.end()) found = index.emplace(c, Nearest(palette, c)).first;
+            row.push_back(static_cast<uint8_t>(found->second));
+            const Rgb& p = palette[found->second];
+            shown->At(x, y) = RGB(p.r, p.g, p.b);
+        }
+    }
+    std::vector<uint8_t> pixels;
+    if (rle) {
+        pixels = Rle8(rows);
+    } else {
+        for (std::vector<uint8_t>& row : rows) {
+            row.resize(stride, 0);
+            pixels.insert(pixels.end(), row.begin(), row.end());
+        }
+    }
+    const uint32_t imageSize = static_cast<uint32_t>(pixels.size());
     std::vector<uint8_t> out;
     out.push_back('B');
     out.push_back('M');
@@ -385,7 +455,7 @@ std::vector<uint8_t> EightBitBmp(const device::Bitmap& picture, device::Bitmap* 
     Put32(out, static_cast<uint32_t>(h));
     Put16(out, 1);
     Put16(out, 8);
-    Put32(out, 0);  // BI_RGB
+    Put32(out, rle ? 1 : 0);  // BI_RLE8 or BI_RGB
     Put32(out, imageSize);
     Put32(out, 2835);
     Put32(out, 2835);
@@ -398,18 +468,7 @@ std::vector<uint8_t> EightBitBmp(const device::Bitmap& picture, device::Bitmap* 
         out.push_back(static_cast<uint8_t>(c.r));
         out.push_back(0);
     }
-    std::map<Rgb, int> index;
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = RgbOf(picture.At(x, y));
-            auto found = index.find(c);
-            if (found == index.end()) found = index.emplace(c, Nearest(palette, c)).first;
-            out.push_back(static_cast<uint8_t>(found->second));
-            const Rgb& p = palette[found->second];
-            shown->At(x, y) = RGB(p.r, p.g, p.b);
-        }
-        for (uint32_t pad = static_cast<uint32_t>(w); pad < stride; ++pad) out.push_back(0);
-    }
+    out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
 }
 
@@ -429,7 +488,7 @@ bool WriteFile(const fs::path& path, const std::vector<uint8_t>& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path out = fs::path(__FILE__).parent_path().parent_path() / "resources" / "bitmaps";
+    fs::path out = fs::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "bitmaps";
     fs::path preview;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -446,12 +505,23 @@ int main(int argc, char** argv) {
     const fs::path root = fs::temp_directory_path() / ("globbolino-titles-" + std::to_string(::getpid()));
     headless::Start(root);
 
-    HBITMAP set = LoadBitmapW(GetModuleHandleW(nullptr), BUBBLESET_COLOR);
-    const std::shared_ptr<device::Bitmap> bubbleSet = device::BitmapOf(set);
-    if (!bubbleSet || bubbleSet->width < 100 || bubbleSet->height < 74) {
-        std::fprintf(stderr, "make_titles: the colour bubble set is not among the resources\n");
-        return 1;
+    // The colour set at each density, as the device hands it over there; the drawing itself
+    // happens at 1.
+    std::map<int, device::Bitmap> bubbleSets;
+    for (int k : {1, 2, 3, 4}) {
+        headless::SetDrawingDensity(k);
+        HBITMAP set = LoadBitmapW(GetModuleHandleW(nullptr), BUBBLESET_COLOR);
+        const std::shared_ptr<device::Bitmap> bubbleSet = device::BitmapOf(set);
+        if (!bubbleSet || bubbleSet->width < 100 * k || bubbleSet->height < 74 * k) {
+            std::fprintf(stderr, "make_titles: the colour bubble set is not among the resources\n");
+            return 1;
+        }
+        device::Bitmap copy = *bubbleSet;
+        copy.remake = nullptr;
+        bubbleSets.emplace(k, std::move(copy));
+        DeleteObject(set);
     }
+    headless::SetDrawingDensity(1);
 
     const std::vector<Title> titles = {
         {"game_over.bmp", u"游戏结束", 137, {kBlue, kRed, kYellow}},
@@ -469,7 +539,7 @@ int main(int argc, char** argv) {
     if (!preview.empty()) fs::create_directories(preview);
     int failures = 0;
     for (const Title& title : titles) {
-        const device::Bitmap picture = Heading(title, *bubbleSet);
+        const device::Bitmap picture = Heading(title, bubbleSets.at(1), 1);
         device::Bitmap shown(picture.width, picture.height, 32);
         size_t colours = 0;
         const std::vector<uint8_t> bmp = EightBitBmp(picture, &shown, &colours);
@@ -486,8 +556,25 @@ int main(int argc, char** argv) {
             device::WritePng(preview / (stem + "_1x.png"), shown);
             device::WritePng(preview / (stem + "_4x.png"), Zoomed(shown, 4));
         }
+        for (int k : kDensities) {
+            const device::Bitmap dense = Heading(title, bubbleSets.at(k), k);
+            device::Bitmap denseShown(dense.width, dense.height, 32);
+            const std::vector<uint8_t> denseBmp = EightBitBmp(dense, &denseShown, &colours, true);
+            const fs::path denseFile = out / (std::to_string(k) + "x") / title.file;
+            fs::create_directories(denseFile.parent_path());
+            if (!WriteFile(denseFile, denseBmp)) {
+                std::fprintf(stderr, "make_titles: cannot write %s\n", denseFile.c_str());
+                ++failures;
+                continue;
+            }
+            std::printf("%s: %d x %d, %zu colours, %zu bytes\n", denseFile.c_str(), dense.width, dense.height,
+                        colours, denseBmp.size());
+            if (!preview.empty() && k == 4) {
+                const std::string stem = fs::path(title.file).stem().string();
+                device::WritePng(preview / (stem + "_drawn_at_4x.png"), denseShown);
+            }
+        }
     }
-    DeleteObject(set);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return failures == 0 ? 0 : 1;
