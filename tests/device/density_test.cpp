@@ -9,6 +9,7 @@
 
 #include "device/headless.h"
 #include "device/inspect.h"
+#include "device/src/windowing.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -236,5 +237,137 @@ TEST_P(AtDensity, BitBltOntoAWindowStaysInsideTheWindow) {
 INSTANTIATE_TEST_SUITE_P(Densities, AtDensity, testing::Values(2, 3), [](const auto& info) {
     return "k" + std::to_string(info.param);
 });
+
+// ----- a change of density in the middle of a run -----
+
+// The game's way: a back surface made once and copied to the window at every paint.
+struct Game {
+    HDC back = nullptr;
+    HBITMAP surface = nullptr;
+    int paints = 0;
+};
+Game game;
+
+LRESULT CALLBACK GameWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    BitBlt(dc, 0, 0, 240, 200, game.back, 0, 0, SRCCOPY);
+    ++game.paints;
+    EndPaint(window, &paint);
+    return 0;
+}
+
+// Every window the player sees is at the density: none is left out of the composed screen.
+void ExpectEverySurfaceAt(int k) {
+    for (const device::TopLevelView& view : device::VisibleTopLevels()) EXPECT_EQ(view.bitmap->density, k);
+}
+
+using DensityChange = DeviceTest;
+
+TEST_F(DensityChange, EveryWindowIsPaintedAnewAndTheBackSurfaceKeepsWorking) {
+    game = {};
+    game.back = CreateCompatibleDC(nullptr);
+    game.surface = CreateCompatibleBitmap(game.back, 240, 200);
+    HGDIOBJ original = SelectObject(game.back, game.surface);
+    Fill(game.back, {0, 0, 240, 200}, RGB(255, 255, 255));
+    Round(game.back, {20, 20, 120, 90});
+    Line(game.back, {{10, 150}, {200, 110}});
+    const HWND main = MakeMainWindow(GameWindow, u"DensityGame");
+    // A second top-level window over it, as a dialog is.
+    const HWND box = CreateWindowExW(0, u"DensityGame", u"", WS_POPUP | WS_VISIBLE, 30, 120, 150, 100, nullptr, nullptr,
+                                     nullptr, nullptr);
+    headless::RunUntilIdle();
+    const Bitmap handheld = device::ComposeScreen();
+    const RECT below{0, headless::kBarHeight, 240, 320};  // the navigation bar's text is not ours to judge
+
+    for (int k : {3, 2}) {
+        SCOPED_TRACE("k = " + std::to_string(k));
+        const int paints = game.paints;
+        headless::SetDrawingDensity(k);
+        headless::RunUntilIdle();
+        EXPECT_GE(game.paints, paints + 2);  // both windows
+        ExpectEverySurfaceAt(k);
+        const Bitmap& screen = device::ComposeScreen();
+        ASSERT_EQ(screen.density, k);
+        ASSERT_EQ(screen.HandheldWidth(), 240);
+        // Grown from 1 to 3 and shrunk from 3 to 2, every block of the back surface stays whole.
+        EXPECT_EQ(MeanDifference(Reduced(screen), handheld, below), 0);
+        BITMAP description{};
+        GetObjectW(game.surface, sizeof description, &description);
+        EXPECT_EQ(description.bmWidth, 240);
+        EXPECT_EQ(description.bmHeight, 200);
+    }
+
+    // The back surface is still drawn on and copied at the new density.
+    Fill(game.back, {0, 0, 10, 10}, RGB(255, 0, 0));
+    InvalidateRect(main, nullptr, FALSE);
+    headless::RunUntilIdle();
+    const Bitmap& screen = device::ComposeScreen();
+    EXPECT_EQ(screen.At(2 * 5, 2 * (headless::kBarHeight + 5)), RGB(255, 0, 0));
+
+    // Back at 1, the screen is the handheld's to the pixel, but for the red corner.
+    Fill(game.back, {0, 0, 10, 10}, RGB(255, 255, 255));
+    headless::SetDrawingDensity(1);
+    headless::RunUntilIdle();
+    EXPECT_EQ(MeanDifference(device::ComposeScreen(), handheld, {0, 0, 240, 320}), 0);
+    DestroyWindow(box);
+    SelectObject(game.back, original);
+    DeleteObject(game.surface);
+    DeleteDC(game.back);
+}
+
+// A message box open at the change is painted anew at the new density, as is its owner; once
+// it is closed the owner shows as before.
+TEST_F(DensityChange, AMessageBoxOpenAtTheChangeIsPaintedAnew) {
+    game = {};
+    game.back = CreateCompatibleDC(nullptr);
+    game.surface = CreateCompatibleBitmap(game.back, 240, 200);
+    HGDIOBJ original = SelectObject(game.back, game.surface);
+    Fill(game.back, {0, 0, 240, 200}, RGB(0, 128, 0));
+    const HWND main = MakeMainWindow(GameWindow, u"DensityGame");
+    int ownerPaints = 0;
+    bool boxAtThree = false;
+    headless::WhenIdle([&] {
+        ownerPaints = game.paints;
+        headless::SetDrawingDensity(3);
+    });
+    headless::WhenIdle([&] {
+        ExpectEverySurfaceAt(3);
+        EXPECT_GT(game.paints, ownerPaints);
+        const HWND box = GetActiveWindow();
+        boxAtThree = box != main && device::ComposeScreen().density == 3;
+        SendMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    MessageBoxW(main, u"Sure?", u"Question", MB_OK);
+    EXPECT_TRUE(boxAtThree);
+    headless::RunUntilIdle();
+    ExpectEverySurfaceAt(3);
+    const Bitmap& screen = device::ComposeScreen();
+    EXPECT_EQ(screen.At(3 * 120, 3 * 200), RGB(0, 128, 0));
+    SelectObject(game.back, original);
+    DeleteObject(game.surface);
+    DeleteDC(game.back);
+}
+
+// Shrinking takes the mean of each block; growing by a whole factor copies blocks.
+TEST_F(DensityChange, ShrinkingTakesTheMeanOfEachBlockAndGrowingCopiesBlocks) {
+    headless::SetDrawingDensity(2);
+    MemoryDc canvas(2, 1, 0);
+    Bitmap& pixels = *device::BitmapOf(canvas.bitmap);
+    // A checker of black and white in the first handheld pixel, red and blue in the second.
+    pixels.At(0, 0) = pixels.At(1, 1) = RGB(0, 0, 0);
+    pixels.At(1, 0) = pixels.At(0, 1) = RGB(255, 255, 255);
+    pixels.At(2, 0) = pixels.At(2, 1) = RGB(255, 0, 0);
+    pixels.At(3, 0) = pixels.At(3, 1) = RGB(0, 0, 255);
+    headless::SetDrawingDensity(1);
+    ASSERT_EQ(pixels.width, 2);
+    EXPECT_EQ(pixels.At(0, 0), RGB(128, 128, 128));
+    EXPECT_EQ(pixels.At(1, 0), RGB(128, 0, 128));
+    headless::SetDrawingDensity(3);
+    ASSERT_EQ(pixels.width, 6);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(pixels.At(x, y), x < 3 ? RGB(128, 128, 128) : RGB(128, 0, 128));
+}
 
 }  // namespace
