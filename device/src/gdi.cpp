@@ -382,6 +382,32 @@ void FillWithColor(HDC dc, const RECT& box, COLORREF color) {
     DeleteObject(brush);
 }
 
+void DrawPicture(HDC dc, int x, int y, const Bitmap& picture, const RECT& part, COLORREF transparent,
+                 COLORREF (*ink)(COLORREF)) {
+    const DeviceContext* found = FindDc(dc);
+    if (!found) return;
+    const std::optional<Target> target = TargetOf(*found);
+    if (!target) return;
+    const long long kTo = target->Density(), kFrom = picture.density;
+    const Area source = Intersect({part.left * kFrom, part.top * kFrom, part.right * kFrom, part.bottom * kFrom},
+                                  BoundsOf(picture));
+    const Area box = target->ToBitmap(x, y, static_cast<long long>(x) + (part.right - part.left),
+                                      static_cast<long long>(y) + (part.bottom - part.top));
+    const Area inside = Intersect(target->clip, box);
+    for (long long by = inside.top; by < inside.bottom; ++by) {
+        const long long sy = part.top * kFrom + ((by - box.top) * 2 + 1) * kFrom / (2 * kTo);
+        if (sy < source.top || sy >= source.bottom) continue;
+        for (long long bx = inside.left; bx < inside.right; ++bx) {
+            const long long sx = part.left * kFrom + ((bx - box.left) * 2 + 1) * kFrom / (2 * kTo);
+            if (sx < source.left || sx >= source.right) continue;
+            const COLORREF pixel = picture.At(static_cast<int>(sx), static_cast<int>(sy));
+            if (pixel == transparent) continue;
+            target->bitmap->At(static_cast<int>(bx), static_cast<int>(by)) = ink ? ink(pixel) : pixel;
+        }
+    }
+    Finish(*target);
+}
+
 std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object) {
     const GdiObject* found = FindObject(object, ObjectKind::Bitmap);
     return found ? found->bitmap : nullptr;

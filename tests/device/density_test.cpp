@@ -10,6 +10,7 @@
 #include "device/headless.h"
 #include "device/inspect.h"
 #include "device/src/windowing.h"
+#include "resources/resource.h"
 #include "tests/support/device_fixture.h"
 
 namespace {
@@ -231,6 +232,53 @@ TEST_P(AtDensity, BitBltOntoAWindowStaysInsideTheWindow) {
         else EXPECT_EQ(MeanDifference(Reduced(after), handheld, onScreen), 0);
         DestroyWindow(main);
         headless::RunUntilIdle();
+    }
+}
+
+// A main window with the menu bar, its pictures loaded, and two picture buttons: an enabled
+// one (command 900) and a greyed one (901).
+void MakeWindowWithPictureButtons() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Plain;
+    windowClass.lpszClassName = u"DensityOwner";
+    RegisterClassW(&windowClass);
+    const HWND owner = CreateWindowExW(0, u"DensityOwner", u"Owner", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 240, 268,
+                                       nullptr, nullptr, nullptr, nullptr);
+    SHMENUBARINFO info{};
+    info.cbSize = sizeof info;
+    info.hwndParent = owner;
+    info.nToolBarId = IDR_MENU_BAR;
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    CommandBar_AddBitmap(info.hwndMB, HINST_COMMCTRL, IDB_STD_SMALL_COLOR, 15, 0, 0);
+    TBBUTTON buttons[2] = {};
+    buttons[0].iBitmap = STD_UNDO;
+    buttons[0].idCommand = 900;
+    buttons[0].fsState = TBSTATE_ENABLED;
+    buttons[1].iBitmap = STD_UNDO + 1;
+    buttons[1].idCommand = 901;
+    SendMessageW(info.hwndMB, TB_ADDBUTTONS, 2, reinterpret_cast<LPARAM>(buttons));
+    headless::RunUntilIdle();
+}
+
+// The menu bar's pictures at k, made at 1 before the change or at k from the start: each button
+// shows the handheld's picture at the density.
+TEST_P(AtDensity, TheMenuBarsPicturesAreDrawnAtTheDensity) {
+    const int k = GetParam();
+    MakeWindowWithPictureButtons();
+    const Bitmap handheld = device::ComposeScreen();
+    headless::SetDrawingDensity(k);
+    headless::RunUntilIdle();
+    const Bitmap changed = Reduced(device::ComposeScreen());
+    headless::Start(root);
+    headless::SetDrawingDensity(k);
+    MakeWindowWithPictureButtons();
+    const Bitmap fromTheStart = Reduced(device::ComposeScreen());
+    for (UINT command : {900u, 901u}) {
+        SCOPED_TRACE(command);
+        const RECT button = headless::MenuBarButton(command);
+        ASSERT_GT(button.right, button.left);
+        EXPECT_LE(MeanDifference(changed, handheld, button), 10);
+        EXPECT_LE(MeanDifference(fromTheStart, handheld, button), 10);
     }
 }
 
