@@ -113,8 +113,10 @@ COLORREF Faded(COLORREF pixel) {
 // A picture of the bar's set, at the drawing density.
 void DrawButtonPicture(HDC dc, const MenuBar& bar, const BarButton& button) {
     if (!bar.pictures || button.image < 0 || button.image >= bar.pictureCount) return;
-    // The bar alone holds its pictures, so a change of density has not reached them.
-    Redensify(*bar.pictures, DrawingDensity());
+    // The bar alone holds its pictures, so a change of density has not reached them: made
+    // afresh when they can be, else sampled as they are (a mean would blur the transparent
+    // colour into their edges).
+    if (bar.pictures->remake) Redensify(*bar.pictures, DrawingDensity());
     const bool enabled = button.state & TBSTATE_ENABLED;
     const int left = (button.rect.left + button.rect.right - kPictureSize) / 2;
     const int top = (kBarHeight - kPictureSize) / 2;
