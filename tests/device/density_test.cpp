@@ -228,8 +228,19 @@ TEST_P(AtDensity, BitBltOntoAWindowStaysInsideTheWindow) {
         }
         const Bitmap& after = device::ComposeScreen();
         ExpectOnlyInside(before, after, onScreen);
-        if (density == 1) handheld = after;
-        else EXPECT_EQ(MeanDifference(Reduced(after), handheld, onScreen), 0);
+        if (density == 1) {
+            handheld = after;
+        } else {
+            EXPECT_EQ(MeanDifference(Reduced(after), handheld, onScreen), 0);
+            // The test hooks read handheld pixels at every density (every other one, as each
+            // read of the screen composes it).
+            int misread = 0;
+            for (int y = onScreen.top; y < onScreen.bottom; y += 2)
+                for (int x = onScreen.left; x < onScreen.right; x += 2)
+                    misread += headless::ScreenPixel(x, y) != handheld.At(x, y) ||
+                               headless::WindowPixel(inner, x - onScreen.left, y - onScreen.top) != handheld.At(x, y);
+            EXPECT_EQ(misread, 0);
+        }
         DestroyWindow(main);
         headless::RunUntilIdle();
     }
