@@ -382,6 +382,26 @@ void FillWithColor(HDC dc, const RECT& box, COLORREF color) {
     DeleteObject(brush);
 }
 
+// Own row j from the wide end, at the middle of its height, is the handheld width 2 rows - 2 (j +
+// 1/2) / k across, centred on the middle of the column: the pixels whose middles lie inside.
+void FillArrowhead(HDC dc, int middle, int wide, int rows, bool up, COLORREF color) {
+    const DeviceContext* found = FindDc(dc);
+    if (!found || rows <= 0) return;
+    const std::optional<Target> target = TargetOf(*found);
+    if (!target) return;
+    const long long k = target->Density(), half = (k + 1) / 2;
+    const long long x = middle + target->dx, y = wide + target->dy;
+    const long long edge = up ? (y + 1) * k - 1 : y * k;  // the own row of the wide end
+    for (long long j = 0; j < rows * k; ++j) {
+        const long long row = up ? edge - j : edge + j;
+        // Never wider than the wide end's handheld pixels.
+        const long long left = std::max((x - rows) * k + j + half, (x - rows + 1) * k);
+        const long long right = std::min((x + rows) * k - j - 1 + half, (x + rows) * k);
+        Fill(*target, {left, row, right, row + 1}, color);
+    }
+    Finish(*target);
+}
+
 void DrawPicture(HDC dc, int x, int y, const Bitmap& picture, const RECT& part, COLORREF transparent,
                  COLORREF (*ink)(COLORREF)) {
     const DeviceContext* found = FindDc(dc);

@@ -28,6 +28,10 @@ void FillWithColor(HDC dc, const RECT& box, COLORREF color);
 // when it is given. A picture of another density is sampled at the pixel under each middle.
 void DrawPicture(HDC dc, int x, int y, const Bitmap& picture, const RECT& part, COLORREF transparent,
                  COLORREF (*ink)(COLORREF) = nullptr);
+// Fills an arrowhead `rows` handheld pixels tall, pointing down (or up), its wide end the
+// handheld row `wide`, centred on the handheld column `middle`: that row is 2 rows - 1 pixels
+// wide, and each next row two narrower. At a density above 1 its slanted sides are smooth.
+void FillArrowhead(HDC dc, int middle, int wide, int rows, bool up, COLORREF color);
 // While a record is given, every FillRect and BitBlt onto a window is noted in it, as
 // "fill X,Y" or "copy X,Y" at its top-left corner in client coordinates.
 void RecordWindowDrawing(std::vector<std::string>* record);

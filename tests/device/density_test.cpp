@@ -9,6 +9,7 @@
 
 #include "device/headless.h"
 #include "device/inspect.h"
+#include "device/src/gdi.h"
 #include "device/src/windowing.h"
 #include "resources/resource.h"
 #include "tests/support/device_fixture.h"
@@ -146,6 +147,10 @@ const std::vector<Primitive>& Primitives() {
         {"Polyline slanted", {2, 3, 35, 28}, false, 15,
          [](HDC dc) { Line(dc, {{2, 3}, {34, 20}, {20, 27}, {2, 3}}); }},
         {"Polyline steep, upwards", {10, 2, 14, 29}, false, 40, [](HDC dc) { Line(dc, {{13, 28}, {10, 2}}); }},
+        {"arrowhead down", {6, 5, 13, 9}, false, 25,
+         [](HDC dc) { device::FillArrowhead(dc, 9, 5, 4, false, RGB(0, 0, 0)); }},
+        {"arrowhead up, tall", {14, 2, 29, 10}, false, 25,
+         [](HDC dc) { device::FillArrowhead(dc, 21, 9, 8, true, RGB(0, 0, 0)); }},
         {"Ellipse", {4, 3, 34, 27}, false, 15, [](HDC dc) { Round(dc, {4, 3, 34, 27}); }},
         {"Ellipse small", {10, 10, 17, 16}, false, 40, [](HDC dc) { Round(dc, {10, 10, 17, 16}); }},
     };
