@@ -2,6 +2,7 @@
 // compares with the handheld's own once each k x k block is reduced to its mean, and a change
 // of density in the middle of a run.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -100,7 +101,7 @@ struct MemoryDc {
     HGDIOBJ original;
 };
 
-// Four coloured quarters, a black frame and a slanted line: something to copy.
+// Four coloured quarters and a white pixel: something to copy.
 void PaintSource(HDC dc) {
     Fill(dc, {0, 0, 10, 10}, RGB(255, 0, 0));
     Fill(dc, {10, 0, 20, 10}, RGB(0, 255, 0));
@@ -146,6 +147,11 @@ const std::vector<Primitive>& Primitives() {
          [](HDC dc) { Line(dc, {{2, 3}, {30, 3}, {30, 25}, {2, 25}, {2, 4}}); }},
         {"Polyline slanted", {2, 3, 35, 28}, false, 15,
          [](HDC dc) { Line(dc, {{2, 3}, {34, 20}, {20, 27}, {2, 3}}); }},
+        {"Polyline level over the whole coordinate range, steep far off", {0, 0, kAcross, kDown}, true, 0,
+         [](HDC dc) {
+             Line(dc, {{INT_MIN, 7}, {INT_MAX, 7}});
+             Line(dc, {{26, 3}, {24, 1000000000}});
+         }},
         {"Polyline steep, upwards", {10, 2, 14, 29}, false, 40, [](HDC dc) { Line(dc, {{13, 28}, {10, 2}}); }},
         {"arrowhead down", {6, 5, 13, 9}, false, 25,
          [](HDC dc) { device::FillArrowhead(dc, 9, 5, 4, false, RGB(0, 0, 0)); }},
