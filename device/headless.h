@@ -92,7 +92,8 @@ bool MenuBarButtonEnabled(UINT command);
 void RecordDrawing();
 std::vector<std::string> TakeDrawingRecord();
 
-// Pixels as a person would see them: the composed screen, or a window's own client area.
+// Pixels as a person would see them: the composed screen, or a window's own client area, in
+// handheld pixels (at a density above 1, the pixel nearest the middle of each).
 COLORREF ScreenPixel(int x, int y);
 COLORREF WindowPixel(HWND window, int x, int y);
 

@@ -7,6 +7,7 @@
 
 #include "device/inspect.h"
 #include "device/src/bars.h"
+#include "device/src/density.h"
 #include "device/src/gdi.h"
 #include "device/src/handheld.h"
 #include "device/src/look.h"
@@ -102,26 +103,26 @@ void LayOut(MenuBar& bar) {
     ReleaseDC(nullptr, screen);
 }
 
-// A picture of the bar's set; a disabled button's picture is faded towards the bar's face.
-void DrawPicture(HDC dc, const MenuBar& bar, const BarButton& button) {
+// A disabled button's picture is faded towards the bar's face.
+COLORREF Faded(COLORREF pixel) {
+    const int grey = (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel)) / 3;
+    const int faded = (grey + 2 * 200) / 3;
+    return RGB(faded, faded, faded);
+}
+
+// A picture of the bar's set, at the drawing density.
+void DrawButtonPicture(HDC dc, const MenuBar& bar, const BarButton& button) {
     if (!bar.pictures || button.image < 0 || button.image >= bar.pictureCount) return;
+    // The bar alone holds its pictures, so a change of density has not reached them: made
+    // afresh when they can be, else sampled as they are (a mean would blur the transparent
+    // colour into their edges).
+    if (bar.pictures->remake) Redensify(*bar.pictures, DrawingDensity());
     const bool enabled = button.state & TBSTATE_ENABLED;
     const int left = (button.rect.left + button.rect.right - kPictureSize) / 2;
     const int top = (kBarHeight - kPictureSize) / 2;
-    for (int y = 0; y < kPictureSize && y < bar.pictures->height; ++y) {
-        for (int x = 0; x < kPictureSize; ++x) {
-            const int sx = button.image * kPictureSize + x;
-            if (sx >= bar.pictures->width) break;
-            COLORREF pixel = bar.pictures->At(sx, y);
-            if (pixel == RGB(255, 0, 255)) continue;  // the pictures' transparent colour
-            if (!enabled) {
-                const int grey = (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel)) / 3;
-                const int faded = (grey + 2 * 200) / 3;
-                pixel = RGB(faded, faded, faded);
-            }
-            SetPixel(dc, left + x, top + y, pixel);
-        }
-    }
+    const RECT part{button.image * kPictureSize, 0, (button.image + 1) * kPictureSize, kPictureSize};
+    device::DrawPicture(dc, left, top, *bar.pictures, part, RGB(255, 0, 255),  // the pictures' transparent colour
+                        enabled ? nullptr : Faded);
 }
 
 void PaintMenuBar(HWND window) {
@@ -140,7 +141,7 @@ void PaintMenuBar(HWND window) {
             if (!button.label.empty())
                 TextIn(dc, button.label, button.rect, open ? kAccentInk : kInk, DT_CENTER);
             else
-                DrawPicture(dc, *bar, button);
+                DrawButtonPicture(dc, *bar, button);
         }
     }
     EndPaint(window, &paint);

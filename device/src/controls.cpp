@@ -377,10 +377,7 @@ void ScrollListTo(int top) {
 
 void DrawArrow(HDC dc, int left, int top, bool up) {
     const int middle = left + kScrollWidth / 2, first = top + kScrollWidth / 2 - 2;
-    for (int row = 0; row < 4; ++row) {
-        const int y = up ? first + 3 - row : first + row;
-        FillWithColor(dc, {middle - 3 + row, y, middle + 4 - row, y + 1}, kInk);
-    }
+    FillArrowhead(dc, middle, up ? first + 3 : first, 4, up, kInk);
 }
 
 void DrawScrollBar(HDC dc, const ListView& view, const RECT& client) {
@@ -465,7 +462,7 @@ void DrawClosedList(HDC dc, HWND window, const Control& control, const RECT& cli
     const int arrowLeft = client.right - kArrowWidth;
     FillWithColor(dc, {arrowLeft, 1, arrowLeft + 1, client.bottom - 1}, InkOf(window));
     const int middle = (arrowLeft + client.right) / 2, top = client.bottom / 2 - 2;
-    for (int row = 0; row < 4; ++row) FillWithColor(dc, {middle - 3 + row, top + row, middle + 4 - row, top + row + 1}, InkOf(window));
+    FillArrowhead(dc, middle, top, 4, false, InkOf(window));
     if (ShowsFocus(window)) DottedFrame(dc, {2, 2, arrowLeft - 1, client.bottom - 2});
     if (control.selected == CB_ERR) return;
     const RECT text{kTextIndent, 0, arrowLeft - 2, client.bottom};

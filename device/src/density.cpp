@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace device {
 namespace {
@@ -26,19 +27,63 @@ void SetDrawingDensity(int density) {
 
 void ResetDrawingDensity() { Current() = 1; }
 
+namespace {
+
+// Where each new pixel along one axis of `count` handheld pixels finds its colour: the old
+// pixels it overlaps, each weighed by how much of it it covers (in units of 1 / (old density x
+// new density) of a handheld pixel, so every weight is a whole number).
+struct Share {
+    int from;    // the first old pixel
+    int weights[kMaxDrawingDensity + 1];
+    int count;   // how many old pixels, from `from` on
+};
+
+std::vector<Share> SharesAlong(int count, int from, int to) {
+    std::vector<Share> shares(static_cast<size_t>(count) * to);
+    for (size_t i = 0; i < shares.size(); ++i) {
+        // New pixel i covers [i from, (i + 1) from) in these units, old pixel j [j to, (j + 1) to).
+        const long long begin = static_cast<long long>(i) * from, end = begin + from;
+        Share& share = shares[i];
+        share.from = static_cast<int>(begin / to);
+        share.count = 0;
+        for (long long j = share.from; j * to < end; ++j)
+            share.weights[share.count++] = static_cast<int>(std::min(end, (j + 1) * to) - std::max(begin, j * to));
+    }
+    return shares;
+}
+
+}  // namespace
+
 void Redensify(Bitmap& bitmap, int density) {
     if (density < 1 || density == bitmap.density) return;
     if (bitmap.remake) {
         bitmap.remake(bitmap, density);
         return;
     }
+    // Each new pixel is the mean of the old pixels under it, weighed by how much of each it
+    // covers: a whole factor up copies each old pixel into a block, a whole factor down takes the
+    // mean of each block.
     const int across = bitmap.HandheldWidth(), down = bitmap.HandheldHeight();
     Bitmap result(across * density, down * density, bitmap.bitsPixel, 0, density);
-    const long long from = bitmap.density;
+    const std::vector<Share> columns = SharesAlong(across, bitmap.density, density);
+    const std::vector<Share> rows = SharesAlong(down, bitmap.density, density);
+    const long long whole = static_cast<long long>(bitmap.density) * bitmap.density;  // the weights of a pixel
     for (int y = 0; y < result.height; ++y) {
-        const int oldY = static_cast<int>((2LL * y + 1) * from / (2LL * density));
-        for (int x = 0; x < result.width; ++x)
-            result.At(x, y) = bitmap.At(static_cast<int>((2LL * x + 1) * from / (2LL * density)), oldY);
+        const Share& row = rows[static_cast<size_t>(y)];
+        for (int x = 0; x < result.width; ++x) {
+            const Share& column = columns[static_cast<size_t>(x)];
+            long long sums[4] = {0, 0, 0, 0};
+            for (int r = 0; r < row.count; ++r)
+                for (int c = 0; c < column.count; ++c) {
+                    const COLORREF pixel = bitmap.At(column.from + c, row.from + r);
+                    const long long weight = static_cast<long long>(row.weights[r]) * column.weights[c];
+                    for (int channel = 0; channel < 4; ++channel) sums[channel] += weight * ((pixel >> (8 * channel)) & 0xFF);
+                }
+            COLORREF mean = 0;
+            for (int channel = 0; channel < 4; ++channel)
+                mean |= static_cast<COLORREF>((sums[channel] + whole / 2) / whole) << (8 * channel);
+            result.At(x, y) = mean;
+        }
     }
     bitmap = std::move(result);
 }

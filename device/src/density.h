@@ -17,8 +17,8 @@ void SetDrawingDensity(int density);
 void ResetDrawingDensity();
 
 // Brings a bitmap to another density in place, keeping its size in handheld pixels: made
-// afresh when it knows how (Bitmap::remake), else each new pixel takes the old pixel under its
-// middle.
+// afresh when it knows how (Bitmap::remake), else each new pixel is the mean of the old pixels
+// it covers (a whole factor up copies blocks, a whole factor down takes the mean of each block).
 void Redensify(Bitmap& bitmap, int density);
 
 // (windows.cpp) Every window surface at the density, and every window invalid.

@@ -219,73 +219,67 @@ void Record(const Target& target, const char* what, long long x, long long y) {
 
 // ----- lines -----
 
-// The clip in handheld pixels of the bitmap: every handheld pixel the clip touches.
-Area HandheldClip(const Target& t) {
-    const long long k = t.Density();
-    return {t.clip.left / k, t.clip.top / k, (t.clip.right + k - 1) / k, (t.clip.bottom + k - 1) / k};
-}
+// Products of the exact tests below reach beyond 64 bits at the larger densities.
+__extension__ typedef __int128 Wide;
 
-// Fills an area given in handheld pixels of the bitmap: its k x k pixels each, inside the clip.
-void FillHandheld(const Target& t, const Area& area, COLORREF color) {
-    const long long k = t.Density();
-    Fill(t, {area.left * k, area.top * k, area.right * k, area.bottom * k}, color);
-}
-
-// Sets one handheld pixel (handheld coordinates of the bitmap): its k x k pixels inside the clip.
-void Plot(const Target& t, long long x, long long y, COLORREF color) {
-    const long long k = t.Density();
-    if (k == 1) {
-        t.bitmap->At(static_cast<int>(x), static_cast<int>(y)) = color;
-        return;
-    }
-    Fill(t, {x * k, y * k, (x + 1) * k, (y + 1) * k}, color);
+// floor(a / b) for b > 0.
+long long FloorDivide(Wide a, Wide b) {
+    Wide q = a / b;
+    if (a % b != 0 && a < 0) --q;
+    return static_cast<long long>(q);
 }
 
 // One segment of a polyline in handheld coordinates of the bitmap: from (x0, y0) up to, not
-// including, (x1, y1). Each step along the longer axis sets one pixel, and the shorter axis
-// takes the pixel nearest to the true line (Bresenham's choice, computed directly for each
-// step). Only the steps whose pixel lies inside the clip are visited, so a line reaching far
-// off the bitmap costs nothing.
+// including, (x1, y1), drawn at the bitmap's own pixels with a pen one handheld pixel (k own
+// pixels) wide. The line runs between the middles of the handheld pixels of its ends; each own
+// pixel step along the longer axis sets a run of k pixels across it, centred on the true line
+// (Bresenham's choice at k = 1, computed directly for each step). A level or upright segment is
+// so exactly the k x k blocks of its handheld pixels, a slanted one is smooth. Only the steps
+// inside the clip are visited, so a line reaching far off the bitmap costs nothing.
 void DrawSegment(const Target& t, long long x0, long long y0, long long x1, long long y1, COLORREF color) {
     const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
     const long long major0 = xMajor ? x0 : y0, major1 = xMajor ? x1 : y1;
     const long long minor0 = xMajor ? y0 : x0, minor1 = xMajor ? y1 : x1;
     const long long steps = std::llabs(major1 - major0), rise = std::llabs(minor1 - minor0);
-    // Beyond this the rounding below would overflow; no surface comes near it.
+    // Beyond this no surface comes near; the rounding below stays exact up to it.
     if (steps == 0 || (rise != 0 && steps > INT32_MAX)) return;
+    const long long k = t.Density();
     const int majorStep = major1 > major0 ? 1 : -1, minorStep = minor1 > minor0 ? 1 : -1;
-    const Area clip = HandheldClip(t);
-    const long long clipLow = xMajor ? clip.left : clip.top, clipHigh = xMajor ? clip.right : clip.bottom;
-    const long long minorLow = xMajor ? clip.top : clip.left, minorHigh = xMajor ? clip.bottom : clip.right;
+    const long long clipLow = xMajor ? t.clip.left : t.clip.top, clipHigh = xMajor ? t.clip.right : t.clip.bottom;
+    const long long minorLow = xMajor ? t.clip.top : t.clip.left, minorHigh = xMajor ? t.clip.bottom : t.clip.right;
 
-    // The steps i whose major coordinate major0 + majorStep * i lies in [clipLow, clipHigh).
-    long long first = majorStep > 0 ? clipLow - major0 : major0 - clipHigh + 1;
-    long long last = majorStep > 0 ? clipHigh - major0 : major0 - clipLow + 1;
+    // Step j sets the own pixel start + majorStep * j along the longer axis, j in [0, steps k).
+    const long long start = major0 * k + (majorStep > 0 ? 0 : k - 1);
+    long long first = majorStep > 0 ? clipLow - start : start - clipHigh + 1;
+    long long last = majorStep > 0 ? clipHigh - start : start - clipLow + 1;
     first = std::max<long long>(first, 0);
-    last = std::min(last, steps);
-    for (long long i = first; i < last; ++i) {
-        const auto offset = static_cast<long long>((2ULL * i * rise + steps) / (2ULL * steps));
-        const long long minor = minor0 + minorStep * offset;
-        if (minor < minorLow || minor >= minorHigh) continue;
-        const long long major = major0 + majorStep * i;
-        Plot(t, xMajor ? major : minor, xMajor ? minor : major, color);
+    last = std::min(last, steps * k);
+    for (long long j = first; j < last; ++j) {
+        // How far the line has moved across, in own pixels, at the middle of step j, rounded.
+        const long long offset = FloorDivide(static_cast<Wide>(2 * j + 1 - k) * rise + steps, 2 * static_cast<Wide>(steps));
+        // The pen's run stays within the rows (columns) of the segment's handheld pixels.
+        const long long across = std::clamp(minorStep > 0 ? minor0 * k + offset : minor0 * k - offset,
+                                            std::min(minor0, minor1) * k, std::max(minor0, minor1) * k);
+        if (across + k <= minorLow || across >= minorHigh) continue;
+        const long long along = start + majorStep * j;
+        Fill(t, xMajor ? Area{along, across, along + 1, across + k} : Area{across, along, across + k, along + 1}, color);
     }
 }
 
 // ----- ellipses -----
 
-// Ellipses whose box is wider or taller than this draw nothing (the exact test would overflow).
+// Ellipses whose box is wider or taller than this draw nothing.
 constexpr long long kMaxEllipseSide = 1 << 15;
 
-// A box in bitmap coordinates. Pixel (x, y) belongs to the ellipse inscribed in it when the
-// pixel's centre lies inside: with X = 2x + 1 - (left + right), Y = 2y + 1 - (top + bottom),
+// A box in the bitmap's own pixels. Pixel (x, y) belongs to the ellipse inscribed in it when
+// the pixel's centre lies inside: with X = 2x + 1 - (left + right), Y = 2y + 1 - (top + bottom),
 // W and H the box's sides, that is X²H² + Y²W² <= W²H², exact in integers and so symmetric.
 struct EllipseBox {
     long long left, top, right, bottom;
 
     bool Inside(long long x, long long y) const {
-        const long long w = right - left, h = bottom - top;
-        const long long across = 2 * x + 1 - (left + right), down = 2 * y + 1 - (top + bottom);  // X and Y
+        const Wide w = right - left, h = bottom - top;
+        const Wide across = 2 * x + 1 - (left + right), down = 2 * y + 1 - (top + bottom);  // X and Y
         return across * across * h * h + down * down * w * w <= w * w * h * h;
     }
 
@@ -306,21 +300,24 @@ struct EllipseBox {
     }
 };
 
-// Paints row y of the ellipse: the outline (inside pixels with a 4-neighbour outside) with the
-// pen, the rest with the brush. Without a pen the brush fills the outline too.
-void DrawEllipseRow(const Target& t, const EllipseBox& box, long long y, const Ink& pen, const Ink& brush) {
+// Paints own row y of the ellipse: the outline, `thick` pixels deep (the inside pixels with an
+// outside pixel at most `thick` steps away across or down), with the pen, the rest with the
+// brush. Without a pen the brush fills the outline too. The ellipse is convex, so the rows
+// `thick` above and below tell all there is to know of the steps down.
+void DrawEllipseRow(const Target& t, const EllipseBox& box, long long y, long long thick, const Ink& pen,
+                    const Ink& brush) {
     const auto [left, right] = box.Row(y);
     if (left >= right) return;
-    const auto [aboveLeft, aboveRight] = box.Row(y - 1);
-    const auto [belowLeft, belowRight] = box.Row(y + 1);
-    long long innerLeft = std::max({left + 1, aboveLeft, belowLeft});
-    long long innerRight = std::min({right - 1, aboveRight, belowRight});
+    const auto [aboveLeft, aboveRight] = box.Row(y - thick);
+    const auto [belowLeft, belowRight] = box.Row(y + thick);
+    long long innerLeft = std::max({left + thick, aboveLeft, belowLeft});
+    long long innerRight = std::min({right - thick, aboveRight, belowRight});
     if (aboveLeft >= aboveRight || belowLeft >= belowRight || innerLeft >= innerRight) innerLeft = innerRight = right;
     const Ink& edge = pen.visible ? pen : brush;
-    if (brush.visible) FillHandheld(t, {innerLeft, y, innerRight, y + 1}, brush.color);
+    if (brush.visible) Fill(t, {innerLeft, y, innerRight, y + 1}, brush.color);
     if (edge.visible) {
-        FillHandheld(t, {left, y, innerLeft, y + 1}, edge.color);
-        FillHandheld(t, {innerRight, y, right, y + 1}, edge.color);
+        Fill(t, {left, y, innerLeft, y + 1}, edge.color);
+        Fill(t, {innerRight, y, right, y + 1}, edge.color);
     }
 }
 
@@ -383,6 +380,52 @@ void FillWithColor(HDC dc, const RECT& box, COLORREF color) {
     HBRUSH brush = CreateSolidBrush(color);
     FillRect(dc, &box, brush);
     DeleteObject(brush);
+}
+
+// Own row j from the wide end, at the middle of its height, is the handheld width 2 rows - 2 (j +
+// 1/2) / k across, centred on the middle of the column: the pixels whose middles lie inside.
+void FillArrowhead(HDC dc, int middle, int wide, int rows, bool up, COLORREF color) {
+    const DeviceContext* found = FindDc(dc);
+    if (!found || rows <= 0) return;
+    const std::optional<Target> target = TargetOf(*found);
+    if (!target) return;
+    const long long k = target->Density(), half = (k + 1) / 2;
+    const long long x = middle + target->dx, y = wide + target->dy;
+    const long long edge = up ? (y + 1) * k - 1 : y * k;  // the own row of the wide end
+    for (long long j = 0; j < rows * k; ++j) {
+        const long long row = up ? edge - j : edge + j;
+        // Never wider than the wide end's handheld pixels.
+        const long long left = std::max((x - rows) * k + j + half, (x - rows + 1) * k);
+        const long long right = std::min((x + rows) * k - j - 1 + half, (x + rows) * k);
+        Fill(*target, {left, row, right, row + 1}, color);
+    }
+    Finish(*target);
+}
+
+void DrawPicture(HDC dc, int x, int y, const Bitmap& picture, const RECT& part, COLORREF transparent,
+                 COLORREF (*ink)(COLORREF)) {
+    const DeviceContext* found = FindDc(dc);
+    if (!found) return;
+    const std::optional<Target> target = TargetOf(*found);
+    if (!target) return;
+    const long long kTo = target->Density(), kFrom = picture.density;
+    const Area source = Intersect({part.left * kFrom, part.top * kFrom, part.right * kFrom, part.bottom * kFrom},
+                                  BoundsOf(picture));
+    const Area box = target->ToBitmap(x, y, static_cast<long long>(x) + (part.right - part.left),
+                                      static_cast<long long>(y) + (part.bottom - part.top));
+    const Area inside = Intersect(target->clip, box);
+    for (long long by = inside.top; by < inside.bottom; ++by) {
+        const long long sy = part.top * kFrom + ((by - box.top) * 2 + 1) * kFrom / (2 * kTo);
+        if (sy < source.top || sy >= source.bottom) continue;
+        for (long long bx = inside.left; bx < inside.right; ++bx) {
+            const long long sx = part.left * kFrom + ((bx - box.left) * 2 + 1) * kFrom / (2 * kTo);
+            if (sx < source.left || sx >= source.right) continue;
+            const COLORREF pixel = picture.At(static_cast<int>(sx), static_cast<int>(sy));
+            if (pixel == transparent) continue;
+            target->bitmap->At(static_cast<int>(bx), static_cast<int>(by)) = ink ? ink(pixel) : pixel;
+        }
+    }
+    Finish(*target);
 }
 
 std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object) {
@@ -637,11 +680,12 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
         return FALSE;
     const std::optional<Target> target = TargetOf(*found);
     if (!target) return TRUE;
-    const EllipseBox box{left + target->dx, top + target->dy, right + target->dx, bottom + target->dy};
-    const Area clip = HandheldClip(*target);
-    const long long firstRow = std::max<long long>(box.top, clip.top);
-    const long long lastRow = std::min<long long>(box.bottom, clip.bottom);
-    for (long long y = firstRow; y < lastRow; ++y) DrawEllipseRow(*target, box, y, found->penInk, found->brushInk);
+    const Area own = target->ToBitmap(left, top, right, bottom);
+    const EllipseBox box{own.left, own.top, own.right, own.bottom};
+    const long long firstRow = std::max<long long>(box.top, target->clip.top);
+    const long long lastRow = std::min<long long>(box.bottom, target->clip.bottom);
+    for (long long y = firstRow; y < lastRow; ++y)
+        DrawEllipseRow(*target, box, y, target->Density(), found->penInk, found->brushInk);
     Finish(*target);
     return TRUE;
 }

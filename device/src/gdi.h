@@ -23,6 +23,15 @@ extern const WCHAR kMessageBoxClass[];
 extern const WCHAR kListClass[];
 // Fills a rectangle of a DC with a colour (a brush made for it and let go).
 void FillWithColor(HDC dc, const RECT& box, COLORREF color);
+// Draws the part (handheld pixels of the picture) of a picture at (x, y) of a DC, at the DC's
+// own pixels: the pixels of the transparent colour are left out, the others go through `ink`
+// when it is given. A picture of another density is sampled at the pixel under each middle.
+void DrawPicture(HDC dc, int x, int y, const Bitmap& picture, const RECT& part, COLORREF transparent,
+                 COLORREF (*ink)(COLORREF) = nullptr);
+// Fills an arrowhead `rows` handheld pixels tall, pointing down (or up), its wide end the
+// handheld row `wide`, centred on the handheld column `middle`: that row is 2 rows - 1 pixels
+// wide, and each next row two narrower. At a density above 1 its slanted sides are smooth.
+void FillArrowhead(HDC dc, int middle, int wide, int rows, bool up, COLORREF color);
 // While a record is given, every FillRect and BitBlt onto a window is noted in it, as
 // "fill X,Y" or "copy X,Y" at its top-left corner in client coordinates.
 void RecordWindowDrawing(std::vector<std::string>* record);

@@ -172,9 +172,12 @@ bool MenuBarButtonEnabled(UINT command) {
     return button && button->enabled;
 }
 
+// At a density above 1 the own pixel nearest the middle of the handheld pixel stands for it.
 COLORREF ScreenPixel(int x, int y) {
     const device::Bitmap& screen = device::ComposeScreen();
-    return screen.Contains(x, y) ? screen.At(x, y) : CLR_INVALID;
+    const int k = screen.density;
+    if (x < 0 || y < 0 || x >= screen.HandheldWidth() || y >= screen.HandheldHeight()) return CLR_INVALID;
+    return screen.At(x * k + k / 2, y * k + k / 2);
 }
 
 COLORREF WindowPixel(HWND window, int x, int y) {
@@ -183,7 +186,8 @@ COLORREF WindowPixel(HWND window, int x, int y) {
     const int bx = surface->origin.x + x, by = surface->origin.y + y;
     const RECT& clip = surface->clip;
     if (bx < clip.left || by < clip.top || bx >= clip.right || by >= clip.bottom) return CLR_INVALID;
-    return surface->bitmap->Contains(bx, by) ? surface->bitmap->At(bx, by) : CLR_INVALID;
+    const int k = surface->bitmap->density;
+    return surface->bitmap->Contains(bx * k, by * k) ? surface->bitmap->At(bx * k + k / 2, by * k + k / 2) : CLR_INVALID;
 }
 
 bool SaveScreen(const std::filesystem::path& file) { return device::WritePng(file, device::ComposeScreen()); }
