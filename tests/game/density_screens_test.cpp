@@ -28,11 +28,20 @@ namespace fs = std::filesystem;
 constexpr int kVisibleStep = 48;
 
 // The largest share of a screen's pixels that may differ after the reduction. Measured on the
-// scenes at 2 and 3 while the text was still drawn at the handheld's size (lines, fills and
-// pictures at the density, nearest): the worst screens were the Options dialog with its list
-// open, 2.7 % at 2 and at 3, then Options, Statistics and the question of a new game, 2 to 2.5 %;
-// the board screens 1.1 to 1.4 %. The bound leaves a little room above the worst.
-constexpr double kMostDifferingShare = 0.04;
+// scenes at 2 and 3 with text, lines, ellipses and the artwork drawn at the density: the worst
+// were the Options dialog with its list open, 3.3 % at 2 and 3.4 % at 3, then Options, the
+// question of a new game, the menus and Statistics, 2 to 3 %; the board screens about 1 % at 2
+// and 2 % at 3 (the bubbles' shading drawn afresh). A screen drawn one handheld pixel off
+// differs in 14 to 22 %. The bound leaves a little room above the worst.
+constexpr double kMostDifferingShare = 0.045;
+// The screen of 16 greys shows the grey set, drawn pixel by pixel without smoothing: drawn afresh
+// at the density, the rings of its bubbles fall on other pixels than a reduction of today's
+// rings, so every ring differs along its edges (11.1 % at 2, 8.5 % at 3), though it looks the same.
+constexpr double kMostDifferingShareInGrey = 0.12;
+
+double BoundFor(const std::string& screen) {
+    return screen.rfind("grey-", 0) == 0 ? kMostDifferingShareInGrey : kMostDifferingShare;
+}
 
 struct Moment {
     device::Bitmap screen{0, 0, 32};
@@ -126,7 +135,7 @@ TEST_P(DensityScreens, EachScreenReducedToTheHandheldsPixelsMatchesItsScreenAtOn
         std::printf("  %8.2f%%  %8.2f  %s\n", 100 * figures.differingShare, figures.meanDifference,
                     figures.name.c_str());
     for (const Figures& figures : all)
-        EXPECT_LE(figures.differingShare, kMostDifferingShare)
+        EXPECT_LE(figures.differingShare, BoundFor(figures.name))
             << figures.name << " at " << density << " (mean difference " << figures.meanDifference << ")";
 }
 
