@@ -733,16 +733,29 @@ private:
         const int width = std::min(screen.width, (surface->w - left) / zoom);
         const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(width) * zoom;
         zoomedRow.resize(static_cast<size_t>(width) * zoom);
+        const bool xrgb = f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0 && f->Rloss == 0 && f->Gloss == 0 &&
+                          f->Bloss == 0;
         Rows written{screen.height, 0};
         for (int y = 0; y < screen.height; ++y) {
             if (top + (y + 1) * zoom > surface->h) break;
             const COLORREF* in = &screen.pixels[static_cast<size_t>(y) * screen.width];
             uint32_t* out = zoomedRow.data();
-            for (int x = 0; x < width; ++x) {
-                const uint32_t c = in[x];
-                const uint32_t pixel = ((c & 0xFF) >> f->Rloss << f->Rshift) | (((c >> 8) & 0xFF) >> f->Gloss << f->Gshift) |
-                                       (((c >> 16) & 0xFF) >> f->Bloss << f->Bshift) | f->Amask;
-                for (int k = 0; k < zoom; ++k) *out++ = pixel;
+            if (zoom == 1 && xrgb) {
+                // The screen's own pixels (crisp at the zoom), on the usual surface: red and blue
+                // swapped, in a loop the compiler makes wide.
+                const uint32_t alpha = f->Amask;
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t c = in[x];
+                    out[x] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF) | alpha;
+                }
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t c = in[x];
+                    const uint32_t pixel = ((c & 0xFF) >> f->Rloss << f->Rshift) |
+                                           (((c >> 8) & 0xFF) >> f->Gloss << f->Gshift) |
+                                           (((c >> 16) & 0xFF) >> f->Bloss << f->Bshift) | f->Amask;
+                    for (int k = 0; k < zoom; ++k) *out++ = pixel;
+                }
             }
             uint8_t* line = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(top + y * zoom) * surface->pitch +
                             sizeof(uint32_t) * left;
