@@ -558,6 +558,8 @@ private:
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (!surface) return false;
         const Settings& s = DeviceSettings();
+        // Never smaller than the screen at zoom 1 but while minimised: the density is kept.
+        if (surface->w < s.screenWidth || surface->h < s.screenHeight) return false;
         const int wanted = WantedDensity(LayoutFor(surface, s.screenWidth, s.screenHeight));
         if (wanted == DrawingDensity()) return false;
         SetDrawingDensity(wanted);
