@@ -2,7 +2,7 @@
 # Crisp and pixels in the real program at zoom 3: pixels shows each of the handheld's pixels as
 # a 3 x 3 block; F9 turns to crisp, finer than the blocks, the same picture as a run that starts
 # crisp; the choice is remembered for the next start and GLOBBOLINO_DRAWING overrides it for a
-# run; and in crisp a tap pops the group it lands on, as in pixels.
+# run (a wrong value is told in one line); and in crisp a tap pops the group it lands on.
 #
 # Usage: drawing_test.sh PATH-TO-PROGRAM
 # Exits 77 (skipped) when Xvfb, xdotool, ImageMagick or python3 is missing.
@@ -117,4 +117,12 @@ shot pixels-for-run
 stop
 grep -qx "drawing=crisp" "$settings" || fail "the run's choice was remembered: $(cat "$settings")"
 grep -q "GLOBBOLINO" "$work/game.err" && fail "a message about the settings: $(cat "$work/game.err")"
+context="GLOBBOLINO_DRAWING=sharp"
+: > "$work/game.err"
+GLOBBOLINO_DRAWING=sharp start
+shot sharp
+[ "$(finer_blocks sharp)" -gt 50 ] || fail "a wrong value did not leave crisp, as remembered"
+stop
+[ "$(cat "$work/game.err")" = 'globbolino: GLOBBOLINO_DRAWING="sharp" is not crisp or pixels; using the default' ] ||
+    fail "not the one line about the value: $(cat "$work/game.err")"
 echo "PASS: pixels and crisp, F9, remembered, GLOBBOLINO_DRAWING, taps in crisp"
