@@ -39,12 +39,22 @@
 // only, GLOBBOLINO_FIT for a run). GLOBBOLINO_SCALE sets the zoom (a whole number from 1 to kMaxScale) of the
 // window for a run; by default it opens as the player left it (sdl_window.cpp), else at the
 // largest zoom that fits the usable area of the desktop.
+//
+// The screen is drawn in one of two ways (F9 toggles, remembered with the window;
+// GLOBBOLINO_DRAWING=crisp or pixels for a run). "Pixels", the default: the device draws at the
+// handheld's own pixels and the window zooms them, each a block. "Crisp": the device draws at the
+// density the window shows the screen at (density.h), the whole zoom, or when filled the whole
+// number at or above the fill's scale, and the window shows those pixels 1:1 (or made smaller
+// smoothly when filled); a change of zoom brings the device to the new density while the program
+// waits, and until then the screen is resampled to the window. Taps are the same in both.
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +64,7 @@
 #include "device/inspect.h"
 #include "device/src/backend.h"
 #include "device/src/bars.h"
+#include "device/src/density.h"
 #include "device/src/dib.h"
 #include "device/src/handheld.h"
 #include "device/src/host.h"
@@ -104,6 +115,15 @@ std::optional<bool> FitSetting() {
     if (!value || !*value) return std::nullopt;
     if (const std::optional<bool> fit = FitNamed(value)) return fit;
     ComplainAboutSetting("GLOBBOLINO_FIT", value, "whole or fill");
+    return std::nullopt;
+}
+
+// GLOBBOLINO_DRAWING: "crisp" or "pixels" for the run, over what the window remembers.
+std::optional<bool> DrawingSetting() {
+    const char* value = std::getenv("GLOBBOLINO_DRAWING");
+    if (!value || !*value) return std::nullopt;
+    if (const std::optional<bool> crisp = DrawingNamed(value)) return crisp;
+    ComplainAboutSetting("GLOBBOLINO_DRAWING", value, "crisp or pixels");
     return std::nullopt;
 }
 
@@ -361,6 +381,8 @@ public:
             CloseDesktop();
             return;
         }
+        // A new density repaints every window: the loop paints them before the screen is shown.
+        if (FollowDensity()) return;
         Present(false);
         ServeLaterCopies();
         if (!kept.empty()) {  // what came while the program was busy comes first, without waiting
@@ -421,6 +443,7 @@ private:
         const Settings& s = DeviceSettings();
         const WindowPlace remembered = ReadWindowPlace(WindowPlaceFile());
         Place().fit = remembered.fit;
+        Place().crisp = remembered.crisp;
         int width = 0, height = 0;
         if (scale == 0 && remembered.width && remembered.height) {
             width = *remembered.width;
@@ -470,6 +493,7 @@ private:
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);
         }
+        FollowDensity();  // the game's first screen is drawn at the density it is shown at
         return true;
     }
 
@@ -481,8 +505,77 @@ private:
         return false;
     }
 
+    // Where and how large the window shows a screen of `across` x `down` handheld pixels: at
+    // the largest whole zoom that fits, centred, or filling the window between whole zooms at
+    // `scale` (only on a 32-bit surface, which PresentFilled writes).
+    struct Layout {
+        bool fill = false;
+        int zoom = 1;
+        double scale = 1;
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+
+    Layout LayoutFor(const SDL_Surface* surface, int across, int down) const {
+        Layout layout;
+        layout.zoom = std::max(1, std::min(surface->w / across, surface->h / down));
+        layout.scale = layout.zoom;
+        layout.width = across * layout.zoom;
+        layout.height = down * layout.zoom;
+        layout.left = std::max(0, (surface->w - layout.width) / 2);
+        layout.top = std::max(0, (surface->h - layout.height) / 2);
+        if (surface->format->BytesPerPixel == 4 && Filling()) {
+            // The largest size of the screen's shape that fits, when it is more than the zoom.
+            const double fits = std::min(static_cast<double>(surface->w) / across, static_cast<double>(surface->h) / down);
+            const int width = std::min(surface->w, static_cast<int>(across * fits + 0.5));
+            const int height = std::min(surface->h, static_cast<int>(down * fits + 0.5));
+            if (width > layout.width && height > layout.height)
+                layout = {true, layout.zoom, fits, (surface->w - width) / 2, (surface->h - height) / 2, width, height};
+        }
+        return layout;
+    }
+
+    // ----- the drawing density -----
+
+    // Whether the device draws at the screen's density: as the player chose (F9), else as
+    // GLOBBOLINO_DRAWING says for the run, else as the window remembers; pixels by default.
+    bool Crisp() const {
+        if (drawingForRun) return *drawingForRun;
+        return Place().crisp.value_or(false);
+    }
+
+    // Crisp: the density the window shows the screen at, the whole zoom, or when filled the whole
+    // number at or above the fill's scale (the screen is then made smaller smoothly); pixels: 1.
+    int WantedDensity(const Layout& layout) const {
+        if (!Crisp()) return 1;
+        const int k = layout.fill ? static_cast<int>(std::ceil(layout.scale - 1e-9)) : layout.zoom;
+        return std::clamp(k, 1, kMaxDrawingDensity);
+    }
+
+    // Brings the device to the density the window wants; whether it changed (every window of the
+    // device is then to be painted anew before the screen is shown).
+    bool FollowDensity() {
+        if (!window) return false;
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return false;
+        const Settings& s = DeviceSettings();
+        // Never smaller than the screen at zoom 1 but while minimised: the density is kept.
+        if (surface->w < s.screenWidth || surface->h < s.screenHeight) return false;
+        const int wanted = WantedDensity(LayoutFor(surface, s.screenWidth, s.screenHeight));
+        if (wanted == DrawingDensity()) return false;
+        SetDrawingDensity(wanted);
+        return true;
+    }
+
+    void ToggleDrawing() {
+        Place().crisp = !Crisp();
+        drawingForRun.reset();
+        // The density follows when the loop next waits (FollowDensity).
+    }
+
     // Shows the composed screen. Only the rows that differ from what the window shows are sent,
-    // unless `whole` asks for everything (the window was exposed or changed its size).
+    // unless `whole` asks for everything (the window was exposed or changed its size). The screen
+    // is composed at the drawing density k: at a whole zoom that is a multiple of k its pixels
+    // are repeated (copied 1:1 when k is the zoom); otherwise it is resampled smoothly.
     void Present(bool whole) {
         if (!EnsureWindow()) return;
         lastPresent = Clock::now();
@@ -490,40 +583,34 @@ private:
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (!surface) return;
         const Bitmap& screen = ComposeScreen();
-        const int zoom = std::max(1, std::min(surface->w / screen.width, surface->h / screen.height));
-        const int left = std::max(0, (surface->w - screen.width * zoom) / 2);
-        const int top = std::max(0, (surface->h - screen.height * zoom) / 2);
+        const int k = std::max(1, screen.density);
+        const Layout layout = LayoutFor(surface, screen.HandheldWidth(), screen.HandheldHeight());
         // The window surface itself remembers what is shown, but only a 32-bit one is read back.
         const bool readable = surface->format->BytesPerPixel == 4;
-        if (readable && Filling()) {
-            // The largest size of the screen's shape that fits, when it is more than the zoom.
-            const double fits = std::min(static_cast<double>(surface->w) / screen.width,
-                                         static_cast<double>(surface->h) / screen.height);
-            const int width = std::min(surface->w, static_cast<int>(screen.width * fits + 0.5));
-            const int height = std::min(surface->h, static_cast<int>(screen.height * fits + 0.5));
-            if (width > screen.width * zoom && height > screen.height * zoom) {
-                PresentFilled(screen, surface, width, height, whole);
-                return;
-            }
+        if (readable && (layout.fill || layout.zoom % k != 0)) {
+            PresentFilled(screen, surface, layout, whole);
+            return;
         }
-        if (ShowAnew({surface, false, surface->w, surface->h, screen.width, screen.height, left, top,
-                      screen.width * zoom, screen.height * zoom}) ||
+        if (ShowAnew({surface, false, surface->w, surface->h, screen.width, screen.height, layout.left, layout.top,
+                      layout.width, layout.height}) ||
             !readable)
             whole = true;
 
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
+        const int repeat = std::max(1, layout.zoom / k);  // each of the screen's pixels, across and down
         Rows changed{0, screen.height};
         if (readable)
-            changed = Zoom32(screen, surface, zoom, left, top, !whole);
+            changed = Zoom32(screen, surface, repeat, layout.left, layout.top, !whole);
         else
-            ZoomByBlit(screen, surface, zoom, left, top);
+            ZoomByBlit(screen, surface, layout);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
         if (whole) {
             SDL_UpdateWindowSurface(window);
         } else if (changed.first < changed.end) {
-            const SDL_Rect band{left, top + changed.first * zoom, screen.width * zoom, (changed.end - changed.first) * zoom};
+            const SDL_Rect band{layout.left, layout.top + changed.first * repeat, layout.width,
+                                (changed.end - changed.first) * repeat};
             const SDL_Rect all{0, 0, surface->w, surface->h};
             SDL_Rect visible;
             if (SDL_IntersectRect(&band, &all, &visible)) SDL_UpdateWindowSurfaceRects(window, &visible, 1);
@@ -544,13 +631,14 @@ private:
         Present(true);
     }
 
-    // The screen at `width` x `height`, between two whole zooms, its pixels' edges kept sharp:
-    // each pixel of the window is the mean of the screen's pixels under it, as if the screen
-    // were zoomed by a large whole number and then made smaller smoothly. A pixel of the window
-    // covers at most two of the screen's across and two down. Only the rows over screen rows
-    // that changed are drawn again, unless `whole`.
-    void PresentFilled(const Bitmap& screen, SDL_Surface* surface, int width, int height, bool whole) {
-        const int left = (surface->w - width) / 2, top = (surface->h - height) / 2;
+    // The screen at the layout's size, its pixels' edges kept sharp: each pixel of the window is
+    // the mean of the screen's pixels under it, as if the screen were zoomed by a large whole
+    // number and then made smaller smoothly. Between two whole zooms a pixel of the window covers
+    // at most two of a screen drawn at density 1, across and down; a screen drawn at a density
+    // above the fill's scale is made smaller so, a window pixel covering up to three of its pixels.
+    // Only the rows over screen rows that changed are drawn again, unless `whole`.
+    void PresentFilled(const Bitmap& screen, SDL_Surface* surface, const Layout& layout, bool whole) {
+        const int left = layout.left, top = layout.top, width = layout.width, height = layout.height;
         if (ShowAnew({surface, true, surface->w, surface->h, screen.width, screen.height, left, top, width, height}) ||
             filledFrom.size() != screen.pixels.size())
             whole = true;
@@ -575,25 +663,26 @@ private:
         int firstRow = height, endRow = 0;
         for (int y = 0; y < height; ++y) {
             const Cover& row = down[y];
-            if (row.second < changed.first || row.first >= changed.end) continue;
+            if (row.first + row.count - 1 < changed.first || row.first >= changed.end) continue;
             firstRow = std::min(firstRow, y);
             endRow = y + 1;
-            const COLORREF* upper = &screen.pixels[static_cast<size_t>(row.first) * screen.width];
-            const COLORREF* lower = &screen.pixels[static_cast<size_t>(row.second) * screen.width];
             auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                     static_cast<size_t>(top + y) * surface->pitch) + left;
             for (int x = 0; x < width; ++x) {
                 const Cover& column = across[x];
-                const uint32_t wx = column.weight, wy = row.weight;
-                const uint32_t w00 = wx * wy, w01 = (256 - wx) * wy, w10 = wx * (256 - wy), w11 = (256 - wx) * (256 - wy);
-                const COLORREF a = upper[column.first], b = upper[column.second], c = lower[column.first],
-                               d = lower[column.second];
-                auto mix = [&](int shift) {
-                    return (((a >> shift) & 0xFF) * w00 + ((b >> shift) & 0xFF) * w01 + ((c >> shift) & 0xFF) * w10 +
-                            ((d >> shift) & 0xFF) * w11 + 0x8000) >> 16;
-                };
-                out[x] = (mix(0) >> f->Rloss << f->Rshift) | (mix(8) >> f->Gloss << f->Gshift) |
-                         (mix(16) >> f->Bloss << f->Bshift) | f->Amask;
+                uint32_t red = 0x8000, green = 0x8000, blue = 0x8000;
+                for (int j = 0; j < row.count; ++j) {
+                    const COLORREF* in = &screen.pixels[static_cast<size_t>(row.first + j) * screen.width + column.first];
+                    for (int i = 0; i < column.count; ++i) {
+                        const uint32_t w = column.weight[i] * row.weight[j];
+                        const COLORREF c = in[i];
+                        red += (c & 0xFF) * w;
+                        green += ((c >> 8) & 0xFF) * w;
+                        blue += ((c >> 16) & 0xFF) * w;
+                    }
+                }
+                out[x] = ((red >> 16) >> f->Rloss << f->Rshift) | ((green >> 16) >> f->Gloss << f->Gshift) |
+                         ((blue >> 16) >> f->Bloss << f->Bshift) | f->Amask;
             }
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -605,24 +694,31 @@ private:
         }
     }
 
-    // The screen's pixels under one pixel of the window, along one side: the first and the
-    // second (the same where one covers it), and the first's share out of 256.
+    // The screen's pixels under one pixel of the window, along one side: `count` of them from
+    // `first`, each with its share out of 256 (the shares add up to 256).
+    static constexpr int kMostCovered = kMaxDrawingDensity + 1;
     struct Cover {
-        int first, second;
-        uint32_t weight;
+        int first = 0, count = 1;
+        std::array<uint32_t, kMostCovered> weight{};
     };
 
     static std::vector<Cover> Covers(int from, int to) {
         std::vector<Cover> covers(static_cast<size_t>(to));
         for (int i = 0; i < to; ++i) {
             const double start = static_cast<double>(i) * from / to, end = static_cast<double>(i + 1) * from / to;
-            const int first = std::min(from - 1, static_cast<int>(start));
-            if (end <= first + 1 || first + 1 >= from) {
-                covers[i] = {first, first, 256};
-            } else {
-                const double share = (first + 1 - start) / (end - start);
-                covers[i] = {first, first + 1, static_cast<uint32_t>(share * 256 + 0.5)};
+            Cover& cover = covers[i];
+            cover.first = std::min(from - 1, static_cast<int>(start));
+            int last = cover.first;
+            while (last + 1 < from && end > last + 1 && last + 1 - cover.first < kMostCovered) ++last;
+            cover.count = last - cover.first + 1;
+            uint32_t given = 0;
+            for (int j = 0; j + 1 < cover.count; ++j) {
+                const int at = cover.first + j;
+                const double share = (std::min<double>(end, at + 1) - std::max<double>(start, at)) / (end - start);
+                cover.weight[j] = std::min<uint32_t>(256 - given, static_cast<uint32_t>(share * 256 + 0.5));
+                given += cover.weight[j];
             }
+            cover.weight[cover.count - 1] = 256 - given;
         }
         return covers;
     }
@@ -639,16 +735,29 @@ private:
         const int width = std::min(screen.width, (surface->w - left) / zoom);
         const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(width) * zoom;
         zoomedRow.resize(static_cast<size_t>(width) * zoom);
+        const bool xrgb = f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0 && f->Rloss == 0 && f->Gloss == 0 &&
+                          f->Bloss == 0;
         Rows written{screen.height, 0};
         for (int y = 0; y < screen.height; ++y) {
             if (top + (y + 1) * zoom > surface->h) break;
             const COLORREF* in = &screen.pixels[static_cast<size_t>(y) * screen.width];
             uint32_t* out = zoomedRow.data();
-            for (int x = 0; x < width; ++x) {
-                const uint32_t c = in[x];
-                const uint32_t pixel = ((c & 0xFF) >> f->Rloss << f->Rshift) | (((c >> 8) & 0xFF) >> f->Gloss << f->Gshift) |
-                                       (((c >> 16) & 0xFF) >> f->Bloss << f->Bshift) | f->Amask;
-                for (int k = 0; k < zoom; ++k) *out++ = pixel;
+            if (zoom == 1 && xrgb) {
+                // The screen's own pixels (crisp at the zoom), on the usual surface: red and blue
+                // swapped, in a loop the compiler makes wide.
+                const uint32_t alpha = f->Amask;
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t c = in[x];
+                    out[x] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF) | alpha;
+                }
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t c = in[x];
+                    const uint32_t pixel = ((c & 0xFF) >> f->Rloss << f->Rshift) |
+                                           (((c >> 8) & 0xFF) >> f->Gloss << f->Gshift) |
+                                           (((c >> 16) & 0xFF) >> f->Bloss << f->Bshift) | f->Amask;
+                    for (int k = 0; k < zoom; ++k) *out++ = pixel;
+                }
             }
             uint8_t* line = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(top + y * zoom) * surface->pitch +
                             sizeof(uint32_t) * left;
@@ -661,13 +770,13 @@ private:
     }
 
     // Any other surface: SDL converts and zooms (nearest neighbour) the screen's rows.
-    static void ZoomByBlit(const Bitmap& screen, SDL_Surface* surface, int zoom, int left, int top) {
+    static void ZoomByBlit(const Bitmap& screen, SDL_Surface* surface, const Layout& layout) {
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<COLORREF*>(screen.pixels.data()), screen.width, screen.height, 32,
             static_cast<int>(sizeof(COLORREF)) * screen.width, SDL_PIXELFORMAT_XBGR8888);
         if (!source) return;
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-        SDL_Rect to{left, top, screen.width * zoom, screen.height * zoom};
+        SDL_Rect to{layout.left, layout.top, layout.width, layout.height};
         SDL_BlitScaled(source, nullptr, surface, &to);
         SDL_FreeSurface(source);
     }
@@ -749,6 +858,9 @@ private:
         } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_F12) {
             // F12 is the desktop's too: the whole zoom or the filled window.
             if (event.type == SDL_KEYDOWN && !event.key.repeat) ToggleFit();
+        } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_F9) {
+            // F9 too: crisp drawing at the screen's density, or the handheld's pixels zoomed.
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) ToggleDrawing();
         } else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_F1) {
             // F1 stays the desktop's help key and never reaches the device.
             if (event.type == SDL_KEYDOWN && !event.key.repeat && !busy) AskForHelp();
@@ -884,6 +996,7 @@ private:
         return differs;
     }
     std::optional<bool> fitForRun = FitSetting();
+    std::optional<bool> drawingForRun = DrawingSetting();
     std::vector<COLORREF> filledFrom;  // the screen as last drawn so
     std::vector<uint32_t> zoomedRow;  // one row of the screen as the window surface holds it
 

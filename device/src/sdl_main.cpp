@@ -47,6 +47,9 @@ Environment (an invalid value gets a one-line message; the default is used):
                        the size it was left at, else the largest that fits
   GLOBBOLINO_FIT       whole or fill: the whole zoom, or the window filled
                        between whole zooms, for the run (F12 toggles)
+  GLOBBOLINO_DRAWING   crisp or pixels: the screen drawn at the density the
+                       window shows it at, or the handheld's pixels zoomed
+                       (the default), for the run (F9 toggles)
   GLOBBOLINO_FULLSCREEN
                        1 opens the window full screen, 0 not; unset, as it
                        was left
@@ -60,12 +63,12 @@ Environment (an invalid value gets a one-line message; the default is used):
                        globbolino/Windows
 
 Keys of the window: F11 or Alt+Enter toggles full screen, F12 the whole zoom
-or filling the window (the default in full screen).
+or filling the window (the default in full screen), F9 crisp or pixels.
 
 Files:
   ~/.config/globbolino/window
-                       the window's size, place and full screen, for the next
-                       start (XDG_CONFIG_HOME)
+                       the window's size, place, full screen, fill and
+                       drawing, for the next start (XDG_CONFIG_HOME)
   ~/.local/share/globbolino/Windows/Globbolino.dat
                        the state file: the game in progress, the options and
                        the statistics

@@ -40,6 +40,12 @@ std::optional<bool> FitNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<bool> DrawingNamed(std::string_view name) {
+    if (name == "crisp") return true;
+    if (name == "pixels") return false;
+    return std::nullopt;
+}
+
 std::filesystem::path WindowPlaceFile() {
     std::filesystem::path config;
     if (const char* value = std::getenv("XDG_CONFIG_HOME"); value && value[0] == '/') {
@@ -72,6 +78,7 @@ WindowPlace ParseWindowPlace(std::string_view text) {
         else if (name == "maximized") place.maximized = Flag(value).value_or(false);
         else if (name == "fullscreen") place.fullscreen = Flag(value).value_or(false);
         else if (name == "fit") place.fit = FitNamed(value);
+        else if (name == "drawing") place.crisp = DrawingNamed(value);
     }
     return place;
 }
@@ -88,6 +95,7 @@ std::string FormatWindowPlace(const WindowPlace& place) {
     text += std::string("maximized=") + (place.maximized ? "1" : "0") + "\n";
     text += std::string("fullscreen=") + (place.fullscreen ? "1" : "0") + "\n";
     if (place.fit) text += std::string("fit=") + (*place.fit ? "fill" : "whole") + "\n";
+    if (place.crisp) text += std::string("drawing=") + (*place.crisp ? "crisp" : "pixels") + "\n";
     return text;
 }
 

@@ -24,17 +24,23 @@ struct WindowPlace {
     // The screen fills the window between whole zooms (true) or keeps the whole zoom (false);
     // unknown: filled in full screen only.
     std::optional<bool> fit;
+    // The device draws at the density the window shows the screen at (true, "crisp") or at the
+    // handheld's own pixels, zoomed (false, "pixels"); unknown: pixels.
+    std::optional<bool> crisp;
     bool operator==(const WindowPlace&) const = default;
 };
 
 // "fill" is true, "whole" false (the settings file's fit, GLOBBOLINO_FIT); nothing for others.
 std::optional<bool> FitNamed(std::string_view name);
+// "crisp" is true, "pixels" false (the settings file's drawing, GLOBBOLINO_DRAWING); nothing for
+// others.
+std::optional<bool> DrawingNamed(std::string_view name);
 
 // The desktop settings file: $XDG_CONFIG_HOME/globbolino/window (~/.config when unset). It is
 // no part of the device: the state file knows nothing of the window.
 std::filesystem::path WindowPlaceFile();
 // The lines "x=N", "y=N", "width=N", "height=N", "maximized=0|1", "fullscreen=0|1",
-// "fit=whole|fill"; a line of
+// "fit=whole|fill", "drawing=crisp|pixels"; a line of
 // any other form, a number out of range or a file that is no text leaves its part unknown.
 WindowPlace ParseWindowPlace(std::string_view text);
 std::string FormatWindowPlace(const WindowPlace& place);

@@ -11,6 +11,11 @@
 // kDrawCost each. Taps that come while the program is busy are dropped, and so are key presses
 // but for Shift and Control (input.cpp); a key let go still goes up.
 //
+// The screen is drawn as the player chooses with F9 (kept by the browser; ?drawing=crisp or
+// pixels in the page's address for a visit): in pixels, the default, at the handheld's own
+// pixels, zoomed in whole blocks; crisp, at the density the canvas shows it at, the phone's
+// devicePixelRatio times the zoom, and shown 1:1.
+//
 // After every change the program made to its files the device tree is written through to the
 // browser's storage (IndexedDB), before the loop waits.
 #include <emscripten.h>
@@ -24,12 +29,26 @@
 #include "device/src/backend.h"
 #include "device/src/windowing.h"
 #include "device/src/bars.h"
+#include "device/src/density.h"
 #include "device/src/host.h"
 #include "device/inspect.h"
 
 // The page's side (web_pre.js).
-EM_JS(void, web_present, (const uint32_t* pixels, int width, int height), {
-    Module.web.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+EM_JS(void, web_present, (const uint32_t* pixels, int width, int height, int density), {
+    Module.web.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height, density);
+});
+// The whole zoom the canvas shows the screen at, in the phone's own pixels.
+EM_JS(int, web_zoom, (), { return Module.web.layout().zoom; });
+// Crisp (1) or pixels (0): the page's address (?drawing=crisp or pixels) for this visit, else as
+// the browser keeps it, else pixels.
+EM_JS(int, web_drawing, (), {
+    var named = function(value) { return value === 'crisp' ? 1 : value === 'pixels' ? 0 : -1; };
+    var asked = named(new URLSearchParams(window.location.search).get('drawing'));
+    if (asked >= 0) return asked;
+    try { return Math.max(0, named(window.localStorage.getItem('globbolino-drawing'))); } catch (e) { return 0; }
+});
+EM_JS(void, web_keep_drawing, (int crisp), {
+    try { window.localStorage.setItem('globbolino-drawing', crisp ? 'crisp' : 'pixels'); } catch (e) {}
 });
 EM_JS(int, web_next_event, (int* event), { return Module.web.nextEvent(event >> 2); });
 EM_JS(void, web_wait, (double milliseconds), {
@@ -65,6 +84,8 @@ public:
 
     void Wait(std::optional<uint64_t> deadline) override {
         waited = true;
+        // A new density repaints every window: the loop paints them before the screen is shown.
+        if (FollowDensity()) return;
         Present();
         web_persist();
         if (TakeEvents(false)) return;
@@ -113,6 +134,16 @@ public:
 private:
     static double Clock() { return emscripten_get_now(); }
 
+    // Crisp: the device draws at the density the canvas shows the screen at (the phone's
+    // devicePixelRatio times the zoom, at most kMaxDrawingDensity), shown 1:1; pixels: at 1,
+    // zoomed. Whether the density changed.
+    bool FollowDensity() {
+        const int wanted = crisp ? std::clamp(web_zoom(), 1, kMaxDrawingDensity) : 1;
+        if (wanted == DrawingDensity()) return false;
+        SetDrawingDensity(wanted);
+        return true;
+    }
+
     void SleepUntil(double until) {
         for (;;) {
             TakeEvents(true);
@@ -141,8 +172,18 @@ private:
                 case kLift: InputLift(); break;
                 // The device drops a key pressed while the program is busy itself (Shift and
                 // Control excepted), and counts the host keys holding each device key.
-                case kKeyDown: InputDeviceKey(static_cast<UINT>(x), true, y != 0, event[3], busy); break;
-                case kKeyUp: InputDeviceKey(static_cast<UINT>(x), false, false, event[3], busy); break;
+                // F9 is the page's: crisp or pixels, kept by the browser.
+                case kKeyDown:
+                    if (x == VK_F9) {
+                        if (y == 0) web_keep_drawing(crisp = !crisp);
+                        break;
+                    }
+                    InputDeviceKey(static_cast<UINT>(x), true, y != 0, event[3], busy);
+                    break;
+                case kKeyUp:
+                    if (x == VK_F9) break;
+                    InputDeviceKey(static_cast<UINT>(x), false, false, event[3], busy);
+                    break;
                 case kWheel:
                     if (!busy) InputWheel(x);
                     break;
@@ -164,7 +205,7 @@ private:
         // COLORREF is 0x00BBGGRR: in memory red, green, blue, and the canvas's opaque alpha.
         std::transform(screen.pixels.begin(), screen.pixels.end(), frame.begin(),
                        [](COLORREF pixel) { return pixel | 0xFF000000u; });
-        web_present(frame.data(), screen.width, screen.height);
+        web_present(frame.data(), screen.width, screen.height, std::max(1, screen.density));
     }
 
     double start = Clock();
@@ -172,6 +213,7 @@ private:
     double pacedUntil = 0;
     bool waited = false;
     bool shown = false;
+    bool crisp = web_drawing() != 0;
     std::vector<uint32_t> frame;
 };
 

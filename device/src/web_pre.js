@@ -9,6 +9,7 @@ Module.web = (function () {
   var frame = null;        // the last screen, device pixels
   var frameContext = null;
   var zoom = 1;
+  var density = 1;         // the frame's pixels for each of the device's, across and down
   var queue = [];          // [kind, a, b, c]
   var wakeUp = null;       // the program's wait, while it waits
   var timer = null;
@@ -36,7 +37,9 @@ Module.web = (function () {
       canvas.width = width;
       canvas.height = height;
     }
+    var before = zoom;
     zoom = Math.max(1, Math.floor(Math.min(width / device.width, height / device.height)));
+    if (zoom !== before) push(8, 0, 0);  // the program may draw at the new density
     place = { left: Math.floor((width - device.width * zoom) / 2), top: Math.floor((height - device.height * zoom) / 2) };
     draw();
   }
@@ -46,7 +49,10 @@ Module.web = (function () {
     context.fillStyle = '#303030';
     context.fillRect(0, 0, canvas.width, canvas.height);
     if (!frame) return;
-    context.imageSmoothingEnabled = false;
+    // Whole blocks of the frame's pixels where the zoom is a multiple of its density (1:1 where
+    // it is the density), else smoothly resampled.
+    context.imageSmoothingEnabled = zoom % density !== 0;
+    if (context.imageSmoothingEnabled) context.imageSmoothingQuality = 'high';
     context.drawImage(frame, place.left, place.top, device.width * zoom, device.height * zoom);
   }
 
@@ -63,11 +69,15 @@ Module.web = (function () {
   }
 
   // Where the device's screen is in the canvas, for the page's tests.
-  function layout() { return { zoom: zoom, left: place.left, top: place.top, width: device.width, height: device.height }; }
+  function layout() {
+    return { zoom: zoom, left: place.left, top: place.top, width: device.width, height: device.height, density: density };
+  }
 
-  function present(pixels, width, height) {
-    if (!frame || frame.width !== width || frame.height !== height) {
-      device = { width: width, height: height };
+  // The screen's pixels, `width` x `height` of them at `k` for each of the device's.
+  function present(pixels, width, height, k) {
+    if (!frame || frame.width !== width || frame.height !== height || density !== k) {
+      density = k;
+      device = { width: width / k, height: height / k };
       frame = document.createElement('canvas');
       frame.width = width;
       frame.height = height;

@@ -18,13 +18,15 @@ TEST(WindowPlace, TakesOnlyTheLinesItUnderstands) {
         std::string text;
         WindowPlace place;
     } cases[] = {
-        {"x=10\ny=-20\nwidth=500\nheight=660\nmaximized=0\nfullscreen=1\nfit=fill\n", {10, -20, 500, 660, false, true, true}},
-        {"width=500\r\nheight=660\r\nmaximized=1\r\nfit=whole\r\n", {{}, {}, 500, 660, true, false, false}},
+        {"x=10\ny=-20\nwidth=500\nheight=660\nmaximized=0\nfullscreen=1\nfit=fill\ndrawing=crisp\n",
+         {10, -20, 500, 660, false, true, true, true}},
+        {"width=500\r\nheight=660\r\nmaximized=1\r\nfit=whole\r\ndrawing=pixels\r\n", {{}, {}, 500, 660, true, false, false, false}},
         {"", {}},
         {std::string("\0", 1) + "\xff\x89PNG\r\n==\nwidth=\nheight=-\nx=1e3\ny= 5\n", {}},
         {"width=99999999999999999999\nheight=4000000000\nx=-99999999999\ny=2147483648\n", {}},
-        {"width=0\nheight=-3\nfullscreen=yes\nmaximized=2\nfit=both\n", {}},
+        {"width=0\nheight=-3\nfullscreen=yes\nmaximized=2\nfit=both\ndrawing=sharp\nDrawing=crisp\ndrawing=\n", {}},
         {"width=500\nwidth=junk\n", {}},  // the last line of a name counts
+        {"drawing=crisp\nsmoothing=8\n", {{}, {}, {}, {}, false, false, {}, true}},  // an unknown line is ignored
     };
     for (const auto& c : cases) EXPECT_EQ(device::ParseWindowPlace(c.text), c.place) << c.text;
 }
@@ -36,7 +38,7 @@ TEST(WindowPlace, FileRoundTripsAndBadFilesAreNothing) {
     const std::filesystem::path file = root / "globbolino" / "window";
     EXPECT_EQ(device::ReadWindowPlace(file), WindowPlace{}) << "no file";
 
-    const WindowPlace place{100, 50, 500, 660, true, false, true};
+    const WindowPlace place{100, 50, 500, 660, true, false, true, true};
     ASSERT_TRUE(device::WriteWindowPlace(file, place)) << "the folder is made";
     EXPECT_EQ(device::ReadWindowPlace(file), place);
 

@@ -328,6 +328,53 @@ test('a touch selects a group, a second pops it, and a reload keeps the pop', as
   assert.deepEqual(page.errors, []);
 });
 
+test('crisp on a phone: drawn at its pixel ratio times the zoom, shown 1:1, taps on the cells, F9 kept', async ({ browser, origin }) => {
+  const phone = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true };  // zoom 4 of the phone's pixels
+  const page = await openGame(browser, origin, phone, 'en&drawing=crisp');
+  let shot = await screen(page);
+  assert.equal(shot.zoom, 4);
+  assert.equal(await page.evaluate(() => Module.web.layout().density), 4, 'drawn at the zoom');
+  assert.ok(shot.blurred > 20, `detail finer than the handheld's pixels (${shot.blurred} blocks)`);
+  assert.equal(await pixelsShownOtherwise(page), 0, 'the screen shows the canvas pixel for pixel');
+
+  const before = await storedBoard(page);
+  const cell = findPair(before);
+  await touchCell(page, shot, cell);
+  assert.deepEqual((await storedBoard(page)).cells, before.cells, 'selecting changes no bubble');
+  await touchCell(page, await screen(page), cell);
+  // The bubbles left are those before but the tapped cell's group.
+  const count = board => board.cells.flat().filter(c => c.present).length;
+  const group = new Set(), todo = [];
+  board: for (let c = 0; c < before.columns; ++c)
+    for (let r = 0; r < before.rows; ++r) if (before.cells[c][r] === cell) { todo.push([c, r]); break board; }
+  while (todo.length) {
+    const [c, r] = todo.pop();
+    if (group.has(`${c},${r}`)) continue;
+    group.add(`${c},${r}`);
+    for (const [dc, dr] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
+      const n = before.cells[c + dc] && before.cells[c + dc][r + dr];
+      if (n && n.present && n.color === cell.color) todo.push([c + dc, r + dr]);
+    }
+  }
+  assert.ok(group.size >= 2);
+  assert.equal(count(await storedBoard(page)), count(before) - group.size, 'the tapped group popped');
+
+  await page.keyboard.press('F9');
+  await settle(page);
+  shot = await screen(page);
+  assert.equal(await page.evaluate(() => Module.web.layout().density), 1, 'F9: the handheld\'s pixels');
+  assert.equal(shot.blurred, 0, 'every zoomed pixel is one colour');
+  await page.goto(`${origin}/?lang=en`, { waitUntil: 'load' });
+  await waitForBoard(page);
+  assert.equal(await page.evaluate(() => Module.web.layout().density), 1, 'pixels kept for the next visit');
+  await page.keyboard.press('F9');
+  await settle(page);
+  await page.goto(`${origin}/?lang=en`, { waitUntil: 'load' });
+  await waitForBoard(page);
+  assert.equal(await page.evaluate(() => Module.web.layout().density), 4, 'crisp kept for the next visit');
+  assert.deepEqual(page.errors, []);
+});
+
 test('keys play: an arrow shows the cursor on the group, Space pops it, Ctrl+Z undoes', async ({ browser, origin }) => {
   const page = await openGame(browser, origin);
   const before = await storedBoard(page);
