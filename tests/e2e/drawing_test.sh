@@ -94,10 +94,8 @@ grep -qx "drawing=crisp" "$settings" || fail "crisp is not remembered: $(cat "$s
 context="crisp, remembered"
 start
 shot crisp
-# Above the menu bar (at 294 of the handheld's rows): the Undo button's picture, made at the
-# density from the start, is not yet the one a change of density makes of it.
-above_bar() { convert "$work/$1.png" -crop "$((240 * scale))x$((294 * scale))+0+0" rgb:-; }
-cmp -s <(above_bar crisp) <(above_bar toggled) || fail "a run started crisp shows another picture than F9 made"
+pixels_of() { convert "$work/$1.png" rgb:-; }
+cmp -s <(pixels_of crisp) <(pixels_of toggled) || fail "a run started crisp shows another picture than F9 made"
 read -r cell_left cell_top < <(a_group)
 [ -n "$cell_left" ] || fail "no group on the board"
 read -r bubbles group < <(bubbles_and_group "$cell_left" "$cell_top")
