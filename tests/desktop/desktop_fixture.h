@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -47,6 +48,29 @@ protected:
         std::error_code ignored;
         if (!before.empty()) std::filesystem::current_path(before, ignored);
         if (!HasFailure()) std::filesystem::remove_all(root, ignored);
+    }
+
+    // A key pressed and let go, as the host's keyboard sends it; the caller runs the loop.
+    static void PushKey(SDL_Keycode key) {
+        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event{};
+            event.key.type = type;
+            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.sym = key;
+            SDL_PushEvent(&event);
+        }
+    }
+
+    // The window's picture at one of its pixels (a surface of 32 bits a pixel).
+    static SDL_Color WindowPixel(SDL_Window* window, int x, int y) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        Uint32 pixel = 0;
+        SDL_LockSurface(surface);
+        std::memcpy(&pixel, static_cast<Uint8*>(surface->pixels) + y * surface->pitch + 4 * x, 4);
+        SDL_UnlockSurface(surface);
+        SDL_Color color{0, 0, 0, 255};
+        SDL_GetRGB(pixel, surface->format, &color.r, &color.g, &color.b);
+        return color;
     }
 
     std::filesystem::path root, before;

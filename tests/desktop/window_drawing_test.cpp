@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -94,13 +93,7 @@ protected:
     }
 
     static void Key(SDL_Keycode key) {
-        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.key.type = type;
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.sym = key;
-            SDL_PushEvent(&event);
-        }
+        PushKey(key);
         Loop();
     }
 
@@ -120,14 +113,8 @@ protected:
 
     // The window's picture, as COLORREFs, at one of its pixels.
     COLORREF At(int x, int y) const {
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
-        Uint32 pixel = 0;
-        SDL_LockSurface(surface);
-        std::memcpy(&pixel, static_cast<Uint8*>(surface->pixels) + y * surface->pitch + 4 * x, 4);
-        SDL_UnlockSurface(surface);
-        Uint8 r, g, b;
-        SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-        return RGB(r, g, b);
+        const SDL_Color color = WindowPixel(window, x, y);
+        return RGB(color.r, color.g, color.b);
     }
 
     // Where the screen's top left corner is in the window at a whole zoom.

@@ -33,13 +33,7 @@ protected:
     static void Loop() { device::CurrentBackend().Wait(device::CurrentBackend().Now() + 50); }
 
     static void Key(SDL_Keycode key) {
-        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.key.type = type;
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.sym = key;
-            SDL_PushEvent(&event);
-        }
+        PushKey(key);
         Loop();
     }
 

@@ -78,16 +78,7 @@ protected:
         Loop();
     }
 
-    Uint8 GreenAt(int x, int y) const {
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
-        Uint32 pixel = 0;
-        SDL_LockSurface(surface);
-        std::memcpy(&pixel, static_cast<Uint8*>(surface->pixels) + y * surface->pitch + 4 * x, 4);
-        SDL_UnlockSurface(surface);
-        Uint8 r, g, b;
-        SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-        return g;
-    }
+    Uint8 GreenAt(int x, int y) const { return WindowPixel(window, x, y).g; }
 
     SDL_Window* window = nullptr;
 };
