@@ -104,6 +104,8 @@ cells() {
         }'
 }
 
+first_group=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tools/screens" && pwd)/first_group.py
+
 wait_for_save() {
     for _ in $(seq 50); do
         [ "$(file_size "$state")" = "$state_size" ] && return 0
@@ -112,21 +114,7 @@ wait_for_save() {
     fail "no game was saved: the state file is $(file_size "$state") bytes, not $state_size"
 }
 
-a_group() {
-    python3 - "$state" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-columns, rows = struct.unpack_from("<2i", data, 9680)
-cell = lambda c, r: struct.unpack_from("<5i", data, (c * 22 + r) * 20)
-for c in range(columns):
-    for r in range(rows):
-        color, left, top, present, _ = cell(c, r)
-        if present and any(0 <= c + dc < columns and 0 <= r + dr < rows and cell(c + dc, r + dr)[3] and
-                           cell(c + dc, r + dr)[0] == color for dc, dr in ((1, 0), (0, 1))):
-            print(left, top)
-            sys.exit(0)
-PY
-}
+a_group() { python3 "$first_group" "$state"; }
 
 find_window() {
     timeout 10 xdotool search --sync --onlyvisible --name '^Globbolino$' 2>/dev/null | head -n1

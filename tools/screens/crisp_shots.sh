@@ -30,21 +30,7 @@ zoom=4
 bar=26  # the navigation bar above the main window, in handheld pixels
 
 # "LEFT TOP" of the top left cell of a group of two or more on the saved board.
-a_group() {
-    python3 - "$1" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-columns, rows = struct.unpack_from("<2i", data, 9680)
-cell = lambda c, r: struct.unpack_from("<5i", data, (c * 22 + r) * 20)
-for c in range(columns):
-    for r in range(rows):
-        color, left, top, present, _ = cell(c, r)
-        if present and any(0 <= c + dc < columns and 0 <= r + dr < rows and cell(c + dc, r + dr)[3] and
-                           cell(c + dc, r + dr)[0] == color for dc, dr in ((1, 0), (0, 1))):
-            print(left, top)
-            sys.exit(0)
-PY
-}
+a_group() { python3 tools/screens/first_group.py "$1"; }
 
 shoot() {  # DRAWING LANGUAGE
     local drawing=$1 language=$2 tag home state window
