@@ -60,6 +60,7 @@
 #include "device/src/instance.h"
 #include "device/src/sdl_controller.h"
 #include "device/src/sdl_window.h"
+#include "device/src/sdl_x11_frames.h"
 #include "device/src/windowing.h"
 
 namespace device {
@@ -470,6 +471,7 @@ private:
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);
         }
+        PrepareWindowFrames(window, kBorderGrey);
         return true;
     }
 
