@@ -10,10 +10,11 @@ size and its most common colour, and marked when it is of one colour or mostly b
 desktop of this Xvfb: the game draws no black of its own). Xvfb composites nothing: what a
 window shows before the program has drawn it at its new size is what the server leaves there,
 which this makes visible. At the end, for each step, the longest time the window showed no
-picture of the game (a marked picture, until the next unmarked one). With --window the window's
-own contents are read instead, the parts its frame does not show yet included (the server
-returns whatever the screen holds there). With OUT-FOLDER, every picture is kept there as a PPM
-file.
+picture of the game (a marked picture, until the next unmarked one), and the time from the
+step's first changed picture to its last (the program's picture at the new size). With
+--window the window's own contents are read instead, the parts its frame does not show yet
+included (the server returns whatever the screen holds there). With OUT-FOLDER, every picture
+is kept there as a PPM file.
 
 Usage: resize_frames.py [--window] PROGRAM [OUT-FOLDER]   (needs Xvfb, openbox, xdotool, wmctrl)
 """
@@ -141,17 +142,17 @@ def main():
 
         watcher = threading.Thread(target=watch)
         watcher.start()
-        steps = [["xdotool", "windowsize", str(window), "500", "700"],
-                 ["xdotool", "windowsize", str(window), "300", "400"],
-                 ["xdotool", "windowsize", str(window), "240", "320"],
-                 ["wmctrl", "-i", "-r", hex(window), "-b", "add,fullscreen"],
-                 ["wmctrl", "-i", "-r", hex(window), "-b", "remove,fullscreen"],
-                 ["xdotool", "key", "--window", str(window), "F11"],
-                 ["xdotool", "key", "--window", str(window), "F11"],
-                 ["wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz"]]
+        steps = [("resized to 500x700", ["xdotool", "windowsize", str(window), "500", "700"]),
+                 ("resized to 300x400", ["xdotool", "windowsize", str(window), "300", "400"]),
+                 ("resized to 240x320", ["xdotool", "windowsize", str(window), "240", "320"]),
+                 ("full screen (openbox)", ["wmctrl", "-i", "-r", hex(window), "-b", "add,fullscreen"]),
+                 ("out of full screen (openbox)", ["wmctrl", "-i", "-r", hex(window), "-b", "remove,fullscreen"]),
+                 ("full screen (F11)", ["xdotool", "key", "--window", str(window), "F11"]),
+                 ("out of full screen (F11)", ["xdotool", "key", "--window", str(window), "F11"]),
+                 ("maximised (openbox)", ["wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz"])]
         marks = []
-        for step in steps:
-            marks.append((time.monotonic(), " ".join(step[:2] + step[-2:])))
+        for name, step in steps:
+            marks.append((time.monotonic(), name))
             subprocess.run(step, env=env, **quiet)
             time.sleep(0.5)
         stop.set()
@@ -175,7 +176,7 @@ def main():
             if blank_since is not None:  # a blank picture lasts until the next step at most
                 case[1] = max(case[1], marks[0][0] - blank_since)
                 blank_since = None
-            case = [marks.pop(0)[1], 0.0]
+            case = [marks.pop(0)[1], 0.0, at, at]  # name, longest blank, first and last picture
             cases.append(case)
             print(f"-- {case[0]}")
         counts = {}
@@ -186,6 +187,8 @@ def main():
         blank = share > 0.995 or colour == b"\0\0\0"
         mark = "  <- one colour" if share > 0.995 else "  <- mostly black" if blank else ""
         print(f"{(at - start) * 1000:8.1f} ms  {width}x{height}  #{colour[::-1].hex()} {share:.0%}{mark}")
+        if case:
+            case[3] = at
         if blank and blank_since is None:
             blank_since = at
         elif not blank and blank_since is not None:
@@ -201,10 +204,13 @@ def main():
                     picture[0::4][:width * height]
                 f.write(rgb)
     if blank_since is not None and case:
-        case[1] = max(case[1], end - blank_since)
-    print("\nthe longest time the window showed no picture of the game (one colour, or mostly black), per step:")
-    for name, longest in cases:
-        print(f"{longest * 1000:8.1f} ms  {name}")
+        case[1] = max(case[1], (marks[0][0] if marks else end) - blank_since)
+    cases += [[name, 0.0, 0.0, 0.0] for _, name in marks]  # steps that changed no picture
+    print("\nper step: the longest time the window showed no picture of the game (one colour, or mostly")
+    print("black), and the time from its first changed picture to its last")
+    for name, longest, first, last in cases:
+        print(f"{longest * 1000:8.1f} ms  {(last - first) * 1000:6.1f} ms  {name}")
+
 
 if __name__ == "__main__":
     main()
