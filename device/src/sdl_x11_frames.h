@@ -8,8 +8,10 @@
 namespace device {
 
 // Where SDL's driver is x11, asks the X server to fill what a larger window uncovers with the
-// border grey `grey` and to keep the picture it shows where it is, at the top left, until the
-// program draws it at its new size; does nothing on any other driver.
+// border grey `grey` and to keep the picture it shows until the program draws it at its new
+// size: at the top left while the window has its own size, centred (where the server keeps a
+// backing store) while it fills the display, as SDL reports each new size. Does nothing on any
+// other driver.
 void PrepareWindowFrames(SDL_Window* window, uint8_t grey);
 
 }  // namespace device

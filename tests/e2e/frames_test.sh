@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# What the X server shows of the window, under Xvfb (1024 x 768) with openbox, once it has made
-# the window larger but before the program has drawn it at the new size: the screen as it was,
-# at the window's top left, on the border grey, never the bare desktop (black) behind it. The
-# program is stopped (SIGSTOP) while the window is made full screen, maximised and resized, so
-# that the server's own picture stays until it is read: the pictures are judged, not the times.
-# (A window that shrinks keeps only the top left of its frame, which is the border grey when the
-# screen is centred in a larger window: that case is bench/resize_frames.py's to measure.)
+# What the X server shows of the window, under Xvfb (1024 x 768) with openbox, once it has given
+# the window a new size but before the program has drawn it at that size: made full screen,
+# maximised or resized larger, the screen as it was, whole, at the top left, on the border grey,
+# never the bare desktop (black) behind it; out of full screen, where the server keeps backing
+# stores (as Xvfb does), the middle of the picture it had, never the border grey alone.
+# The program is stopped (SIGSTOP) while the window changes, so that the server's own picture
+# stays until it is read: the pictures are judged, not the times.
 #
 # Usage: frames_test.sh PATH-TO-PROGRAM
-# Exits 77 (skipped) when Xvfb, xdotool, openbox, wmctrl, xwininfo, ImageMagick or python3 is missing.
+# Exits 77 (skipped) when Xvfb, xdotool, openbox, wmctrl, xwininfo, xdpyinfo, ImageMagick or python3
+# is missing.
 set -u
 
 program=${1:?usage: frames_test.sh PATH-TO-PROGRAM}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-need_tools Xvfb xdotool openbox wmctrl xwininfo import convert python3
+need_tools Xvfb xdotool openbox wmctrl xwininfo xdpyinfo import convert python3
 
 scale=1 start_played_device globbolino-frames
 openbox > "$work/openbox.err" 2>&1 &
@@ -45,10 +46,12 @@ shoot() {
     convert "$work/screen.png" "$1"
 }
 
-# Judges $2 (the window made larger, the program stopped) against $1 (the window before): it
-# shows $1 at its top left and the border grey everywhere else, each but for 1% of its pixels.
+# Judges $2 (the window given a new size, the program stopped) against $1 (the window before),
+# as $3 says: "grow" (it shows $1 whole at its top left and the border grey everywhere else)
+# or "shrink" (it shows the middle of $1); each but for 1% of the pixels, a pixel's leeway for
+# where the middle falls.
 judge() {
-    python3 - "$1" "$2" <<'PY' || fail "the picture is not the screen as it was on the border grey"
+    python3 - "$1" "$2" "$3" <<'PY' || fail "the picture is not the screen as it was"
 import sys
 
 def ppm(path):
@@ -68,19 +71,39 @@ def ppm(path):
 
 bw, bh, before = ppm(sys.argv[1])
 w, h, after = ppm(sys.argv[2])
+how = sys.argv[3]
 grey = bytes((0x30, 0x30, 0x30))
-kept = sum(after[y * w + x] == before[y * bw + x] for y in range(bh) for x in range(bw))
-rest = [after[y * w + x] for y in range(h) for x in range(w) if x >= bw or y >= bh]
-border = sum(p == grey for p in rest)
-black = sum(p == b"\0\0\0" for p in after)
-print(f"{w}x{h}: {kept / (bw * bh):.1%} of the old picture kept at the top left, "
-      f"{border / max(1, len(rest)):.1%} border grey around it, {black / (w * h):.1%} black")
-sys.exit(0 if kept >= 0.99 * bw * bh and border >= 0.99 * len(rest) else 1)
+
+def shared(left, top):  # the share of the smaller picture found in the larger one at left, top
+    small, sw, sh, large, lw = (before, bw, bh, after, w) if how == "grow" else (after, w, h, before, bw)
+    if left < 0 or top < 0 or left + sw > (w if how == "grow" else bw) or top + sh > (h if how == "grow" else bh):
+        return 0, (left, top)
+    same = sum(large[(top + y) * lw + left + x] == small[y * sw + x] for y in range(sh) for x in range(sw))
+    return same / (sw * sh), (left, top)
+
+if how == "grow":
+    places = [(0, 0)]
+else:
+    cx, cy = (abs(w - bw)) // 2, (abs(h - bh)) // 2
+    places = [(cx + dx, cy + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
+share, (left, top) = max(shared(x, y) for x, y in places)
+line = f"{how} to {w}x{h}: {share:.1%} of the old picture's {'whole' if how == 'grow' else 'middle'} at {left},{top}"
+ok = share >= 0.99
+if how == "grow":
+    rest = [after[y * w + x] for y in range(h) for x in range(w)
+            if not (left <= x < left + bw and top <= y < top + bh)]
+    border = sum(p == grey for p in rest) / max(1, len(rest))
+    line += f", {border:.1%} border grey around it"
+    ok = ok and border >= 0.99
+black = sum(p == b"\0\0\0" for p in after) / (w * h)
+print(f"{line}, {black:.1%} black")
+sys.exit(0 if ok else 1)
 PY
 }
 
-# Makes the window larger with "$@" (WIN stands for the window) while the program is stopped,
-# judges the picture, then lets the program draw and puts the window back with $undo.
+# Gives the window a new size with "$@" (WIN stands for the window) while the program is
+# stopped, judges the picture as $how says, then lets the program draw and, with $undo, puts
+# the window back.
 case_of() {
     context=$1
     shift
@@ -92,17 +115,25 @@ case_of() {
     wait_for_size - "$normal"
     sleep 0.3  # the window manager's frame follows
     shoot "$work/after.ppm"
-    judge "$work/before.ppm" "$work/after.ppm"
+    judge "$work/before.ppm" "$work/after.ppm" "$how"
     kill -CONT "$game"
     sleep 0.5
-    ${undo//WIN/$window} > /dev/null 2>&1
-    wait_for_size "$normal"
-    sleep 0.5
+    if [ -n "$undo" ]; then
+        ${undo//WIN/$window} > /dev/null 2>&1
+        wait_for_size "$normal"
+        sleep 0.5
+    fi
 }
 
 sleep 0.5  # the first screen
-undo="wmctrl -i -r WIN -b remove,fullscreen" case_of "made full screen" wmctrl -i -r WIN -b add,fullscreen
-undo="wmctrl -i -r WIN -b remove,maximized_vert,maximized_horz" \
+how=grow undo="wmctrl -i -r WIN -b remove,fullscreen" case_of "made full screen" wmctrl -i -r WIN -b add,fullscreen
+how=grow undo="wmctrl -i -r WIN -b remove,maximized_vert,maximized_horz" \
     case_of "maximised" wmctrl -i -r WIN -b add,maximized_vert,maximized_horz
-undo="xdotool windowsize WIN 240 320" case_of "resized" xdotool windowsize WIN 500 700
-echo "PASS: a window made larger shows the screen as it was on the border grey until it is drawn anew"
+how=grow undo="xdotool windowsize WIN 240 320" case_of "resized" xdotool windowsize WIN 500 700
+if ! xdpyinfo | grep -q "backing-store NO"; then  # else only the frame's top left corner stays
+    wmctrl -i -r "$window" -b add,fullscreen
+    wait_for_size 1024x768
+    sleep 0.7
+    how=shrink undo= case_of "out of full screen" wmctrl -i -r WIN -b remove,fullscreen
+fi
+echo "PASS: a window given a new size shows the screen as it was until it is drawn anew"
