@@ -9,7 +9,8 @@
 # - The game's tests, the tools and the benchmarks include nothing of device/src/: what they
 #   take of the device is in device/headless.h and device/inspect.h.
 # - SDL's headers are included by the desktop's files (device/src/sdl_*) and their tests
-#   (tests/desktop/, tests/device/sdl_*) alone; FreeType's and fontconfig's by the fonts files.
+#   (tests/desktop/, tests/device/sdl_*) alone; FreeType's and fontconfig's by the fonts files;
+#   Xlib's by the desktop's X11 files (device/src/sdl_x11_*).
 # Prints each offending line as FILE:LINE: TEXT (why) and fails when there is one.
 set -uo pipefail
 tree=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -52,12 +53,18 @@ while IFS=$'\t' read -r file line text; do
   fi
 done < <(includes tests/game tests/support tools bench)
 
-# SDL, FreeType and fontconfig, wherever they are included.
+# SDL, Xlib, FreeType and fontconfig, wherever they are included.
 while IFS=$'\t' read -r file line text; do
   if grep -qE '#[[:space:]]*include[[:space:]]*[<"](SDL2?/|SDL[_.a-z0-9]*\.h)' <<<"$text"; then
     case "$file" in
       device/src/sdl_* | tests/device/sdl_* | tests/desktop/*) ;;
       *) fault "$file" "$line" "$text" "only the desktop's sdl_* files and their tests include SDL" ;;
+    esac
+  fi
+  if grep -qE '#[[:space:]]*include[[:space:]]*[<"]X11/' <<<"$text"; then
+    case "$file" in
+      device/src/sdl_x11_*) ;;
+      *) fault "$file" "$line" "$text" "only the desktop's sdl_x11_* files include Xlib" ;;
     esac
   fi
   if grep -qE '#[[:space:]]*include[[:space:]]*([<"](ft2build\.h|freetype2?/|fontconfig/)|FT_[A-Z_]+_H)' <<<"$text"; then

@@ -7,7 +7,7 @@
 # as root.
 set -euo pipefail
 
-play_packages=(g++ make cmake llvm libsdl2-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core)
+play_packages=(g++ make cmake llvm libsdl2-dev libx11-dev pkg-config libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core)
 test_packages=("${play_packages[@]}" libgtest-dev xvfb xdotool imagemagick clang libclang-rt-14-dev
                sway grim libegl-mesa0 libgl1-mesa-dri openbox wmctrl x11-utils)
 

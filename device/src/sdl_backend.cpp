@@ -71,6 +71,7 @@
 #include "device/src/instance.h"
 #include "device/src/sdl_controller.h"
 #include "device/src/sdl_window.h"
+#include "device/src/sdl_x11_frames.h"
 #include "device/src/windowing.h"
 
 namespace device {
@@ -493,6 +494,7 @@ private:
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);
         }
+        PrepareWindowFrames(window, kBorderGrey);
         FollowDensity();  // the game's first screen is drawn at the density it is shown at
         return true;
     }
