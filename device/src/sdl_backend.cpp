@@ -383,7 +383,11 @@ public:
             return;
         }
         // A new density repaints every window: the loop paints them before the screen is shown.
-        if (FollowDensity()) return;
+        if (FollowDensity()) {
+            repaintingAtDensity = true;
+            return;
+        }
+        repaintingAtDensity = false;
         Present(false);
         ServeLaterCopies();
         if (!kept.empty()) {  // what came while the program was busy comes first, without waiting
@@ -419,6 +423,7 @@ public:
     }
 
     void Drew() override {
+        if (repaintingAtDensity) return;
         const Clock::time_point now = Clock::now();
         // The first screen is drawn at full speed; pacing starts once the program has shown it.
         if (pacing && waited) {
@@ -977,6 +982,9 @@ private:
     bool closePending = false;
     bool waited = false;  // the program's loop has waited once: its first screen is up
     bool screenShown = false;  // the screen has been shown in the window once
+    // The density changed and every window is being painted anew: drawn at full speed and shown
+    // whole when the loop next waits, never as a board filled cell by cell.
+    bool repaintingAtDensity = false;
     Clock::time_point lastPresent{};
     Clock::time_point pacedUntil{};
 

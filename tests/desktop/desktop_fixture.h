@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "device/src/backend.h"
 #include "device/src/handheld.h"
@@ -71,6 +73,21 @@ protected:
         SDL_Color color{0, 0, 0, 255};
         SDL_GetRGB(pixel, surface->format, &color.r, &color.g, &color.b);
         return color;
+    }
+
+    // The pictures SDL's display in memory has kept (StartDesktop's `savingFrames`), in the order
+    // they were shown.
+    std::vector<std::filesystem::path> SavedFrames() const {
+        std::vector<std::filesystem::path> frames;
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            if (entry.path().extension() == ".bmp") frames.push_back(entry.path());
+        // SDL numbers them without leading zeros: ordered by number
+        const auto number = [](const std::filesystem::path& p) {
+            const std::string name = p.stem().string();
+            return std::atoi(name.substr(name.find_last_of('-') + 1).c_str());
+        };
+        std::sort(frames.begin(), frames.end(), [&](const auto& a, const auto& b) { return number(a) < number(b); });
+        return frames;
     }
 
     std::filesystem::path root, before;

@@ -40,6 +40,14 @@ LRESULT CALLBACK Painter(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         RECT text{kHeader.left, kHeader.top - kBar, kHeader.right, kHeader.bottom - kBar};
         DrawTextW(dc, u"Score: 1234 Standard", -1, &text, DT_LEFT | DT_SINGLELINE);
+        // A board of cells below it, each its own drawing call, as the game's are: paced.
+        for (int column = 0; column < 11; ++column)
+            for (int row = 0; row < 12; ++row) {
+                const RECT cell{10 + 20 * column, 30 + 20 * row, 28 + 20 * column, 48 + 20 * row};
+                HBRUSH brush = CreateSolidBrush(RGB(40 * (column % 5), 200, 30 * (row % 7)));
+                FillRect(dc, &cell, brush);
+                DeleteObject(brush);
+            }
         EndPaint(window, &paint);
         return 0;
     }
@@ -50,9 +58,10 @@ class DesktopDrawing : public DesktopTest {
 protected:
     // Starts the desktop at `scale`, the settings file holding `remembered` when given, with
     // GLOBBOLINO_DRAWING set to `forRun` when given, and shows the painter's first screen.
+    // With `savingFrames`, every picture the window shows is kept (SavedFrames).
     void Start(const char* scale, std::optional<std::string> remembered = std::nullopt,
-               const char* forRun = nullptr) {
-        ASSERT_NO_FATAL_FAILURE(StartDesktop("drawing", scale));
+               const char* forRun = nullptr, bool savingFrames = false) {
+        ASSERT_NO_FATAL_FAILURE(StartDesktop("drawing", scale, savingFrames));
         if (forRun) setenv("GLOBBOLINO_DRAWING", forRun, 1);
         device::ResetDevice();  // the backend reads the variable when it is made
         // (the backend of the test before, ended just now, left its settings)
@@ -283,6 +292,36 @@ TEST_F(DesktopDrawing, AResizeInCrispChangesTheDensity) {
             for (int i = 0; i < 3; ++i) worst = std::max(worst, std::abs(got[i] - static_cast<int>(mean[i] + 0.5)));
         }
     EXPECT_LE(worst, 2) << "the largest difference from the mean of the screen's pixels";
+}
+
+// A new density paints every window anew at full speed, and the window shows the whole new
+// picture: never a board filled in cell by cell, as paced drawing would show it.
+TEST_F(DesktopDrawing, ANewDensityIsShownWholeNotCellByCell) {
+    ASSERT_NO_FATAL_FAILURE(Start("2", std::nullopt, nullptr, true));
+    const size_t before = SavedFrames().size();
+    ASSERT_GT(before, 0u);
+    Key(SDLK_F9);  // crisp: from 1 to 2
+    ASSERT_EQ(device::DrawingDensity(), 2);
+    const std::vector<std::filesystem::path> frames = SavedFrames();
+    ASSERT_GT(frames.size(), before);
+    const auto pixels = [](const std::filesystem::path& frame) {
+        SDL_Surface* loaded = SDL_LoadBMP(frame.c_str());
+        SDL_Surface* rgb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
+        std::vector<Uint32> out;
+        for (int y = 0; rgb && y < rgb->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch);
+            out.insert(out.end(), row, row + rgb->w);
+        }
+        SDL_FreeSurface(rgb);
+        SDL_FreeSurface(loaded);
+        return out;
+    };
+    const std::vector<Uint32> old = pixels(frames[before - 1]), now = pixels(frames.back());
+    ASSERT_NE(old, now) << "crisp shows the header's text finer than pixels";
+    for (size_t i = before; i < frames.size(); ++i) {
+        const std::vector<Uint32> shown = pixels(frames[i]);
+        EXPECT_TRUE(shown == old || shown == now) << frames[i].filename() << " is neither picture";
+    }
 }
 
 }  // namespace

@@ -39,17 +39,7 @@ protected:
 
     // The pictures shown so far, in order, each as "frame NAME WxH" when it is of one colour.
     std::vector<std::string> OneColourFrames(size_t& count) const {
-        std::vector<std::filesystem::path> frames;
-        for (const auto& entry : std::filesystem::directory_iterator(root))
-            if (entry.path().extension() == ".bmp") frames.push_back(entry.path());
-        std::sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) {
-            // SDL numbers them without leading zeros: order by number
-            const auto number = [](const std::filesystem::path& p) {
-                const std::string name = p.stem().string();
-                return std::atoi(name.substr(name.find_last_of('-') + 1).c_str());
-            };
-            return number(a) < number(b);
-        });
+        const std::vector<std::filesystem::path> frames = SavedFrames();
         count = frames.size();
         std::vector<std::string> blank;
         for (const std::filesystem::path& frame : frames) {
