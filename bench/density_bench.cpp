@@ -102,6 +102,30 @@ void ComposeScreenAtDensity(benchmark::State& state) {
 }
 BENCHMARK(ComposeScreenAtDensity)->ArgName("k")->DenseRange(1, 4)->Arg(6)->Unit(benchmark::kMillisecond);
 
+// A change of density and the screen shown anew: what a window given a new zoom in crisp waits
+// for before its picture comes (every bitmap and surface brought to the density, the pictures
+// made afresh from their artwork, every window painted).
+void ChangeDensity(benchmark::State& state) {
+    const int from = static_cast<int>(state.range(0)), to = static_cast<int>(state.range(1));
+    InProgram(from, [&] {
+        for (auto _ : state) {
+            headless::SetDrawingDensity(to);
+            UpdateWindow(mainWnd);
+            UpdateWindow(menuBar);
+            benchmark::DoNotOptimize(device::ComposeScreen().pixels.data());
+            state.PauseTiming();
+            headless::SetDrawingDensity(from);
+            UpdateWindow(mainWnd);
+            UpdateWindow(menuBar);
+            state.ResumeTiming();
+        }
+    });
+}
+BENCHMARK(ChangeDensity)
+    ->ArgNames({"from", "to"})
+    ->Args({1, 2})->Args({2, 1})->Args({2, 3})->Args({3, 2})->Args({3, 4})->Args({1, 4})->Args({4, 6})->Args({6, 1})
+    ->Unit(benchmark::kMillisecond);
+
 // Composes the screen at each of the game's pauses while `active`.
 struct Pauses {
     bool active = false;

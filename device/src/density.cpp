@@ -2,6 +2,8 @@
 #include "device/src/density.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -52,6 +54,16 @@ std::vector<Share> SharesAlong(int count, int from, int to) {
     return shares;
 }
 
+// Each old pixel copied into its block of the result, a whole number of times its size.
+void GrowByWholeFactor(const Bitmap& from, Bitmap& to) {
+    const int factor = to.density / from.density;
+    for (int y = 0; y < from.height; ++y) {
+        COLORREF* row = &to.At(0, y * factor);
+        for (int x = 0; x < from.width; ++x) std::fill_n(row + static_cast<size_t>(x) * factor, factor, from.At(x, y));
+        for (int copy = 1; copy < factor; ++copy) std::copy_n(row, to.width, &to.At(0, y * factor + copy));
+    }
+}
+
 }  // namespace
 
 void Redensify(Bitmap& bitmap, int density) {
@@ -65,23 +77,43 @@ void Redensify(Bitmap& bitmap, int density) {
     // mean of each block.
     const int across = bitmap.HandheldWidth(), down = bitmap.HandheldHeight();
     Bitmap result(across * density, down * density, bitmap.bitsPixel, 0, density);
+    if (density % bitmap.density == 0) {
+        GrowByWholeFactor(bitmap, result);
+        bitmap = std::move(result);
+        return;
+    }
     const std::vector<Share> columns = SharesAlong(across, bitmap.density, density);
     const std::vector<Share> rows = SharesAlong(down, bitmap.density, density);
-    const long long whole = static_cast<long long>(bitmap.density) * bitmap.density;  // the weights of a pixel
+    const uint32_t whole = static_cast<uint32_t>(bitmap.density) * bitmap.density;  // the weights of a pixel
+    // Dividing by `whole` as a multiplication: exact, as no sum comes near 2^18 and the error
+    // of the reciprocal is below 2^-32 a unit.
+    const uint64_t reciprocal = ((1ULL << 32) + whole - 1) / whole;
+    // Along each old row first, then down each new column: the weights of the two sides apart.
+    using Channels = std::array<uint32_t, 4>;
+    std::vector<Channels> along(static_cast<size_t>(result.width) * bitmap.height);
+    for (int y = 0; y < bitmap.height; ++y)
+        for (int x = 0; x < result.width; ++x) {
+            const Share& column = columns[static_cast<size_t>(x)];
+            Channels& sums = along[static_cast<size_t>(y) * result.width + x];
+            sums = {0, 0, 0, 0};
+            for (int c = 0; c < column.count; ++c) {
+                const COLORREF pixel = bitmap.At(column.from + c, y);
+                const auto weight = static_cast<uint32_t>(column.weights[c]);
+                for (int channel = 0; channel < 4; ++channel) sums[channel] += weight * ((pixel >> (8 * channel)) & 0xFF);
+            }
+        }
     for (int y = 0; y < result.height; ++y) {
         const Share& row = rows[static_cast<size_t>(y)];
         for (int x = 0; x < result.width; ++x) {
-            const Share& column = columns[static_cast<size_t>(x)];
-            long long sums[4] = {0, 0, 0, 0};
-            for (int r = 0; r < row.count; ++r)
-                for (int c = 0; c < column.count; ++c) {
-                    const COLORREF pixel = bitmap.At(column.from + c, row.from + r);
-                    const long long weight = static_cast<long long>(row.weights[r]) * column.weights[c];
-                    for (int channel = 0; channel < 4; ++channel) sums[channel] += weight * ((pixel >> (8 * channel)) & 0xFF);
-                }
+            Channels sums{0, 0, 0, 0};
+            for (int r = 0; r < row.count; ++r) {
+                const Channels& part = along[static_cast<size_t>(row.from + r) * result.width + x];
+                const auto weight = static_cast<uint32_t>(row.weights[r]);
+                for (int channel = 0; channel < 4; ++channel) sums[channel] += weight * part[channel];
+            }
             COLORREF mean = 0;
             for (int channel = 0; channel < 4; ++channel)
-                mean |= static_cast<COLORREF>((sums[channel] + whole / 2) / whole) << (8 * channel);
+                mean |= static_cast<COLORREF>(((sums[channel] + whole / 2) * reciprocal) >> 32) << (8 * channel);
             result.At(x, y) = mean;
         }
     }

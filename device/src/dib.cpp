@@ -340,10 +340,21 @@ const std::array<double, 256>& LinearLevels() {
     return levels;
 }
 
+// Linear light back to a level, from a table of 65536 steps: near black, where the curve is
+// steepest, a step is a twentieth of a level.
+constexpr int kLightSteps = 65535;
+
 int SrgbLevel(double v) {
-    v = std::clamp(v, 0.0, 1.0);
-    const double s = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-    return static_cast<int>(std::lround(s * 255.0));
+    static const std::vector<uint8_t> levels = [] {
+        std::vector<uint8_t> out(kLightSteps + 1);
+        for (int i = 0; i <= kLightSteps; ++i) {
+            const double l = static_cast<double>(i) / kLightSteps;
+            const double s = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+            out[static_cast<size_t>(i)] = static_cast<uint8_t>(std::lround(std::clamp(s, 0.0, 1.0) * 255.0));
+        }
+        return out;
+    }();
+    return levels[static_cast<size_t>(std::lround(std::clamp(v, 0.0, 1.0) * kLightSteps))];
 }
 
 constexpr COLORREF kLeftOut = RGB(255, 0, 255);

@@ -149,9 +149,15 @@ std::shared_ptr<Bitmap> NewSurface(int width, int height) {
 
 }  // namespace
 
+// Every window is painted anew at the density, so a surface need not keep what it showed: it is
+// made afresh in place (whoever holds it keeps it), as a new window's is.
 void BringWindowsToDensity(int density) {
     for (auto& [key, window] : State().windows) {
-        if (window->backing) Redensify(*window->backing, density);
+        if (window->backing) {
+            Bitmap& backing = *window->backing;
+            backing = Bitmap(backing.HandheldWidth() * density, backing.HandheldHeight() * density, 32,
+                             RGB(255, 255, 255), density);
+        }
         if (!window->IsChild()) InvalidateWhole(*window, true);
     }
 }
