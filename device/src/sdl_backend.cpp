@@ -643,9 +643,13 @@ private:
     // number and then made smaller smoothly. Between two whole zooms a pixel of the window covers
     // at most two of a screen drawn at density 1, across and down; a screen drawn at a density
     // above the fill's scale is made smaller so, a window pixel covering up to three of its pixels.
-    // Only the rows over screen rows that changed are drawn again, unless `whole`.
+    // Only the rows over screen rows that changed are drawn again, unless `whole`. A window
+    // smaller than the screen at zoom 1 (which a desktop may make it, whatever the least size
+    // asked) shows the part of it that fits.
     void PresentFilled(const Bitmap& screen, SDL_Surface* surface, const Layout& layout, bool whole) {
         const int left = layout.left, top = layout.top, width = layout.width, height = layout.height;
+        const int shownWidth = std::min(width, surface->w - left), shownHeight = std::min(height, surface->h - top);
+        if (shownWidth <= 0 || shownHeight <= 0) return;
         if (ShowAnew({surface, true, surface->w, surface->h, screen.width, screen.height, left, top, width, height}) ||
             filledFrom.size() != screen.pixels.size())
             whole = true;
@@ -667,15 +671,15 @@ private:
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBorderGrey, kBorderGrey, kBorderGrey));
         const SDL_PixelFormat* f = surface->format;
-        int firstRow = height, endRow = 0;
-        for (int y = 0; y < height; ++y) {
+        int firstRow = shownHeight, endRow = 0;
+        for (int y = 0; y < shownHeight; ++y) {
             const Cover& row = down[y];
             if (row.first + row.count - 1 < changed.first || row.first >= changed.end) continue;
             firstRow = std::min(firstRow, y);
             endRow = y + 1;
             auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                     static_cast<size_t>(top + y) * surface->pitch) + left;
-            for (int x = 0; x < width; ++x) {
+            for (int x = 0; x < shownWidth; ++x) {
                 const Cover& column = across[x];
                 uint32_t red = 0x8000, green = 0x8000, blue = 0x8000;
                 for (int j = 0; j < row.count; ++j) {
@@ -696,7 +700,7 @@ private:
         if (whole) {
             SDL_UpdateWindowSurface(window);
         } else if (firstRow < endRow) {
-            const SDL_Rect band{left, top + firstRow, width, endRow - firstRow};
+            const SDL_Rect band{left, top + firstRow, shownWidth, endRow - firstRow};
             SDL_UpdateWindowSurfaceRects(window, &band, 1);
         }
     }

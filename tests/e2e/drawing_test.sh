@@ -103,6 +103,11 @@ for _ in 1 2; do  # select, then pop
     xdotool mousemove --window "$window" $(((cell_left + 8) * scale)) $(((cell_top + 8 + nav_bar) * scale)) click 1
     sleep 0.8
 done
+# A desktop may give the window less than the screen at zoom 1 (a tiling window manager, a
+# compositor): the picture is cut to the window, and the program goes on.
+xdotool windowsize "$window" 200 150
+sleep 0.8
+kill -0 "$game" 2>/dev/null || fail "the program ended in a window smaller than its screen"
 stop
 read -r left_over _ < <(bubbles_and_group "$cell_left" "$cell_top")
 [ "$left_over" = $((bubbles - group)) ] ||
