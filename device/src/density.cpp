@@ -29,6 +29,13 @@ void SetDrawingDensity(int density) {
 
 void ResetDrawingDensity() { Current() = 1; }
 
+int DensityWithin(long long width, long long height, int density) {
+    int within = std::clamp(density, 1, kMaxDrawingDensity);
+    const long long area = std::max(width, 0LL) * std::max(height, 0LL);  // sides are ints: no overflow
+    while (within > 1 && area > kMaxBitmapPixels / (static_cast<long long>(within) * within)) --within;
+    return within;
+}
+
 namespace {
 
 // Where each new pixel along one axis of `count` handheld pixels finds its colour: the old
@@ -67,7 +74,9 @@ void GrowByWholeFactor(const Bitmap& from, Bitmap& to) {
 }  // namespace
 
 void Redensify(Bitmap& bitmap, int density) {
-    if (density < 1 || density == bitmap.density) return;
+    if (density < 1) return;
+    density = DensityWithin(bitmap.HandheldWidth(), bitmap.HandheldHeight(), density);
+    if (density == bitmap.density) return;
     if (bitmap.remake) {
         bitmap.remake(bitmap, density);
         return;

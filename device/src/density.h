@@ -8,6 +8,13 @@
 namespace device {
 
 constexpr int kMaxDrawingDensity = 8;
+// No bitmap holds more of its own pixels than this (256 MB of them): a picture that would be
+// larger at the drawing density is held at the largest density within it, and drawn from there.
+constexpr long long kMaxBitmapPixels = 1LL << 26;
+
+// The largest density up to `density` at which a picture of `width` x `height` handheld pixels
+// stays within kMaxBitmapPixels; 1 when none does.
+int DensityWithin(long long width, long long height, int density);
 
 int DrawingDensity();
 // Draws at `density` (1 to kMaxDrawingDensity) from here on: every bitmap and window surface

@@ -500,6 +500,7 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     const LANGID language = LanguageOf(instance, resource);
     const ResourceName kept = Keep(name);
     auto make = [instance, kept, language, base](int k) {
+        k = DensityWithin(base->width, base->height, k);
         return PictureAt(*base, k, [&](int d) { return DenseArtwork(instance, kept, language, d); });
     };
     return Adopt(make(DrawingDensity()), [make](Bitmap& bitmap, int k) { Become(bitmap, make(k)); });
@@ -514,6 +515,9 @@ HBITMAP SHLoadDIBitmap(LPCWSTR path) {
     CurrentBackend().ReadPicture(path);
     std::shared_ptr<const Bitmap> base = DecodeBmpFile(data->data(), data->size());
     if (!base) return nullptr;
-    auto make = [base](int k) { return k == base->density ? *base : Resampled(*base, k); };
+    auto make = [base](int k) {
+        k = DensityWithin(base->width, base->height, k);
+        return k == base->density ? *base : Resampled(*base, k);
+    };
     return Adopt(make(DrawingDensity()), [make](Bitmap& bitmap, int k) { Become(bitmap, make(k)); });
 }

@@ -36,8 +36,6 @@ constexpr uintptr_t kFirstHandle = 0x0D101000;
 // The 1x1 monochrome bitmap every memory DC starts with; it is not one GetStockObject hands out.
 constexpr uintptr_t kDefaultBitmap = kStockBase + 0x100;
 
-// Bitmaps larger than this are refused rather than allocated (256 MB of pixels).
-constexpr long long kMaxBitmapPixels = 1LL << 26;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -501,8 +499,10 @@ BOOL DeleteDC(HDC dc) {
 // drawing density.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!FindDc(dc) || width <= 0 || height <= 0) return nullptr;
-    const long long k = DrawingDensity();
-    if (static_cast<long long>(width) * height * k * k > kMaxBitmapPixels) return nullptr;
+    // Larger than the handheld allows is refused; one that fits at 1 is held at the largest
+    // density within the limit.
+    if (static_cast<long long>(width) * height > kMaxBitmapPixels) return nullptr;
+    const long long k = DensityWithin(width, height, DrawingDensity());
     try {
         return AdoptBitmap(std::make_shared<Bitmap>(width * k, height * k, 32, kBlack, static_cast<int>(k)));
     } catch (const std::bad_alloc&) {

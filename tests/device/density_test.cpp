@@ -10,6 +10,7 @@
 
 #include "device/headless.h"
 #include "device/inspect.h"
+#include "device/src/density.h"
 #include "device/src/gdi.h"
 #include "device/src/windowing.h"
 #include "resources/resource.h"
@@ -438,6 +439,32 @@ TEST_F(DensityChange, ShrinkingTakesTheMeanOfEachBlockAndGrowingCopiesBlocks) {
     ASSERT_EQ(pixels.width, 6);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x) EXPECT_EQ(pixels.At(x, y), x < 3 ? RGB(128, 128, 128) : RGB(128, 0, 128));
+}
+
+// No bitmap outgrows the handheld's limit at a density: too large at 1 is refused at every
+// density (and no size overflows the reckoning), and a size that fits at 1 but not at k is held
+// at the largest density within the limit.
+TEST_F(DensityChange, BitmapsStayWithinTheLimitAtEveryDensity) {
+    for (const int k : {1, 2, 8}) {
+        headless::SetDrawingDensity(k);
+        HDC dc = CreateCompatibleDC(nullptr);
+        for (const SIZE& size : {SIZE{1 << 20, 1 << 20}, SIZE{INT_MAX, INT_MAX}, SIZE{INT_MAX, 2}})
+            EXPECT_EQ(CreateCompatibleBitmap(dc, size.cx, size.cy), nullptr) << size.cx << "x" << size.cy << " at " << k;
+        DeleteDC(dc);
+    }
+    const struct {
+        long long width, height;
+        int asked, held;
+    } cases[] = {
+        {240, 320, 8, 8},       // the screen: well within
+        {1024, 1024, 8, 8},     // 2^26 pixels at 8: just within
+        {1025, 1024, 8, 7},     // just beyond at 8
+        {8192, 8192, 8, 1},     // the limit itself at 1
+        {8192, 8193, 2, 1},     // beyond even at 1: kept at 1, for the caller to refuse
+        {INT_MAX, INT_MAX, 8, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(device::DensityWithin(c.width, c.height, c.asked), c.held) << c.width << "x" << c.height;
 }
 
 }  // namespace
