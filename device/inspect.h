@@ -55,10 +55,11 @@ struct Bitmap {
 std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ object);  // null for anything but a bitmap
 HBITMAP AdoptBitmap(std::shared_ptr<Bitmap> bitmap);
 
-// A memory DC drawing into a bitmap whose pixels can be read directly.
+// A memory DC drawing into a bitmap whose pixels can be read directly: `width` x `height`
+// handheld pixels, each `density` x `density` of its own.
 struct Canvas {
-    Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255))
-        : pixels(std::make_shared<Bitmap>(width, height, 32, fill)) {
+    Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255), int density = 1)
+        : pixels(std::make_shared<Bitmap>(width * density, height * density, 32, fill, density)) {
         dc = CreateCompatibleDC(nullptr);
         bitmap = AdoptBitmap(pixels);
         original = SelectObject(dc, bitmap);

@@ -27,29 +27,6 @@ constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr LANGID kEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 constexpr LANGID kChinese = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
 
-// A memory DC drawing into a bitmap of `density` pixels per handheld pixel, `width` x `height`
-// handheld pixels.
-struct DenseCanvas {
-    DenseCanvas(int width, int height, int density, COLORREF fill = kWhite)
-        : pixels(std::make_shared<device::Bitmap>(width * density, height * density, 32, fill, density)) {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = device::AdoptBitmap(pixels);
-        original = SelectObject(dc, bitmap);
-    }
-    ~DenseCanvas() {
-        SelectObject(dc, original);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    DenseCanvas(const DenseCanvas&) = delete;
-    DenseCanvas& operator=(const DenseCanvas&) = delete;
-
-    std::shared_ptr<device::Bitmap> pixels;
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ original;
-};
-
 // A font of the game's kind selected into a DC for its lifetime.
 struct SelectedFont {
     SelectedFont(HDC dc, LONG height, LONG weight) : dc(dc) {
@@ -138,7 +115,7 @@ TEST_F(TextDensity, ALineInksWhereItDoesAtOneTimesTheDensity) {
             const std::vector<INT> dx(text.size(), 11);
             std::vector<Box> boxes;
             for (const int k : {1, 3}) {
-                DenseCanvas canvas(240, 40, k);
+                device::Canvas canvas(240, 40, kWhite, k);
                 SelectedFont font(canvas.dc, sample.height, sample.weight);
                 SetTextColor(canvas.dc, kBlack);
                 ASSERT_TRUE(ExtTextOutW(canvas.dc, 7, 5, 0, nullptr, text.data(), UINT(text.size()),
@@ -169,11 +146,11 @@ TEST_F(TextDensity, WrappedCentredLinesBreakAndSitAsAtOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::SetLanguage(c.language);
-        std::vector<std::unique_ptr<DenseCanvas>> canvases;
+        std::vector<std::unique_ptr<device::Canvas>> canvases;
         LONG lineHeight = 0;
         for (const int k : {1, 3}) {
-            canvases.push_back(std::make_unique<DenseCanvas>(160, 100, k));
-            DenseCanvas& canvas = *canvases.back();
+            canvases.push_back(std::make_unique<device::Canvas>(160, 100, kWhite, k));
+            device::Canvas& canvas = *canvases.back();
             SelectedFont font(canvas.dc, -12, c.weight);
             TEXTMETRICW metrics{};
             ASSERT_TRUE(GetTextMetricsW(canvas.dc, &metrics));
@@ -205,7 +182,7 @@ TEST_F(TextDensity, NothingIsDrawnOutsideTheClipTimesTheDensity) {
         for (const int k : {1, 2, 3}) {
             for (const bool drawText : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "density " << k << (drawText ? " DrawTextW" : " ExtTextOutW"));
-                DenseCanvas canvas(100, 30, k, kRed);
+                device::Canvas canvas(100, 30, kRed, k);
                 SelectedFont font(canvas.dc, -18, FW_BOLD);
                 SetTextColor(canvas.dc, kBlack);
                 if (drawText) {
@@ -239,10 +216,10 @@ TEST_F(TextDensity, BackgroundsAndUnderlinesCoverTheirRectanglesTimesTheDensity)
         const char16_t* plainText = language == kChinese ? u"选项(O)" : u"Options";
         // [density][0]: backgrounds; [density][1]: the prefixed text; [density][2]: the same
         // text without its prefix.
-        std::vector<std::vector<std::unique_ptr<DenseCanvas>>> canvases(2);
+        std::vector<std::vector<std::unique_ptr<device::Canvas>>> canvases(2);
         for (const int k : {1, 3}) {
             auto& set = canvases[k == 1 ? 0 : 1];
-            for (int i = 0; i < 3; ++i) set.push_back(std::make_unique<DenseCanvas>(120, 24, k, kRed));
+            for (int i = 0; i < 3; ++i) set.push_back(std::make_unique<device::Canvas>(120, 24, kRed, k));
             {
                 const HDC dc = set[0]->dc;
                 SelectedFont font(dc, -12, FW_NORMAL);
@@ -306,7 +283,7 @@ TEST_F(TextDensity, BackgroundsAndUnderlinesCoverTheirRectanglesTimesTheDensity)
 // program would render itself: text draws the same whether the thread had time for them or not.
 TEST_F(TextDensity, TextRenderedAheadAtTheDensityIsTheSame) {
     auto draw = [] {
-        DenseCanvas canvas(200, 20, 3);
+        device::Canvas canvas(200, 20, kWhite, 3);
         std::vector<COLORREF> pixels;
         for (const LONG weight : {FW_NORMAL, FW_BOLD}) {
             SelectedFont font(canvas.dc, -12, weight);
@@ -345,7 +322,7 @@ TEST_F(TextDensity, MetricsAndExtentsAreTheSameAtEveryDensity) {
         std::vector<Measured> at;
         for (const int k : {1, 2, 3}) {
             headless::SetDrawingDensity(k);
-            DenseCanvas canvas(120, 80, k);
+            device::Canvas canvas(120, 80, kWhite, k);
             SelectedFont font(canvas.dc, sample.height, sample.weight);
             Measured m;
             EXPECT_TRUE(GetTextMetricsW(canvas.dc, &m.metrics));
