@@ -7,7 +7,6 @@
 
 #include "device/inspect.h"
 #include "device/src/bars.h"
-#include "device/src/density.h"
 #include "device/src/gdi.h"
 #include "device/src/handheld.h"
 #include "device/src/look.h"
@@ -42,6 +41,9 @@ struct MenuBar {
     HWND owner = nullptr;
     HMENU menu = nullptr;
     std::vector<BarButton> buttons;
+    // The pictures' object is held as long as the bar, so a change of density brings them to it
+    // as it does every bitmap.
+    HBITMAP picturesObject = nullptr;
     std::shared_ptr<Bitmap> pictures;
     int pictureCount = 0;
     int openButton = -1;  // the drop-down whose pop-up is open
@@ -113,10 +115,6 @@ COLORREF Faded(COLORREF pixel) {
 // A picture of the bar's set, at the drawing density.
 void DrawButtonPicture(HDC dc, const MenuBar& bar, const BarButton& button) {
     if (!bar.pictures || button.image < 0 || button.image >= bar.pictureCount) return;
-    // The bar alone holds its pictures, so a change of density has not reached them: made
-    // afresh when they can be, else sampled as they are (a mean would blur the transparent
-    // colour into their edges).
-    if (bar.pictures->remake) Redensify(*bar.pictures, DrawingDensity());
     const bool enabled = button.state & TBSTATE_ENABLED;
     const int left = (button.rect.left + button.rect.right - kPictureSize) / 2;
     const int top = (kBarHeight - kPictureSize) / 2;
@@ -239,6 +237,7 @@ LRESULT CALLBACK MenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_DESTROY:
         if (bar && OpenPopupMenuWindow() && bar->openButton >= 0) ClosePopupMenu();
+        if (bar && bar->picturesObject) DeleteObject(bar->picturesObject);
         State().bars.erase(window);
         return 0;
     default:
@@ -475,9 +474,10 @@ int CommandBar_AddBitmap(HWND bar, HINSTANCE instance, int bitmapId, int count, 
     HBITMAP pictures = instance == HINST_COMMCTRL && bitmapId == IDB_STD_SMALL_COLOR
                            ? LoadBitmapW(HINST_COMMCTRL, u"STD_SMALL_COLOR")
                            : LoadBitmapW(instance, MAKEINTRESOURCEW(bitmapId));
+    if (found->picturesObject) DeleteObject(found->picturesObject);
+    found->picturesObject = pictures;
     found->pictures = device::BitmapOf(pictures);
     found->pictureCount = found->pictures ? count : 0;
-    DeleteObject(pictures);  // the bar keeps the pixels
     InvalidateRect(bar, nullptr, FALSE);
     return 0;
 }

@@ -291,17 +291,25 @@ TEST_P(AtDensity, TheMenuBarsPicturesAreDrawnAtTheDensity) {
     const Bitmap handheld = device::ComposeScreen();
     headless::SetDrawingDensity(k);
     headless::RunUntilIdle();
-    const Bitmap changed = Reduced(device::ComposeScreen());
+    const Bitmap changedDense = device::ComposeScreen();
+    const Bitmap changed = Reduced(changedDense);
     headless::Start(root);
     headless::SetDrawingDensity(k);
     MakeWindowWithPictureButtons();
-    const Bitmap fromTheStart = Reduced(device::ComposeScreen());
+    const Bitmap fromTheStartDense = device::ComposeScreen();
+    const Bitmap fromTheStart = Reduced(fromTheStartDense);
     for (UINT command : {900u, 901u}) {
         SCOPED_TRACE(command);
         const RECT button = headless::MenuBarButton(command);
         ASSERT_GT(button.right, button.left);
         EXPECT_LE(MeanDifference(changed, handheld, button), 10);
         EXPECT_LE(MeanDifference(fromTheStart, handheld, button), 10);
+        // Made afresh from the artwork at the change, not its 1x picture blown up.
+        int differ = 0;
+        for (int y = button.top * k; y < button.bottom * k; ++y)
+            for (int x = button.left * k; x < button.right * k; ++x)
+                differ += changedDense.At(x, y) != fromTheStartDense.At(x, y);
+        EXPECT_EQ(differ, 0) << "pixels that differ from a bar made at " << k;
     }
 }
 
