@@ -340,21 +340,31 @@ void CopyOwnPixels(const Target& to, long long dx, long long dy, long long w, lo
     }
 }
 
-// The same between bitmaps of two densities: each destination pixel takes the source pixel
-// under its middle.
-void CopyAcrossDensities(const Target& to, const Area& box, const Target& from, long long srcX, long long srcY) {
-    const long long kTo = to.Density(), kFrom = from.Density();
+// Each own pixel of `box` inside the target's clip, given to `put` with the pixel of `from`
+// under its middle: `from`'s own pixel (srcX, srcY) lies at the box's top left. Pixels whose
+// source lies outside `source` are left alone.
+template <class Put>
+void SampleAcrossDensities(const Target& to, const Area& box, const Bitmap& from, const Area& source, long long srcX,
+                           long long srcY, Put put) {
+    const long long kTo = to.Density(), kFrom = from.density;
     const Area inside = Intersect(to.clip, box);
     for (long long y = inside.top; y < inside.bottom; ++y) {
         const long long fy = srcY + ((y - box.top) * 2 + 1) * kFrom / (2 * kTo);
-        if (fy < from.clip.top || fy >= from.clip.bottom) continue;
+        if (fy < source.top || fy >= source.bottom) continue;
         for (long long x = inside.left; x < inside.right; ++x) {
             const long long fx = srcX + ((x - box.left) * 2 + 1) * kFrom / (2 * kTo);
-            if (fx < from.clip.left || fx >= from.clip.right) continue;
-            to.bitmap->At(static_cast<int>(x), static_cast<int>(y)) =
-                from.bitmap->At(static_cast<int>(fx), static_cast<int>(fy));
+            if (fx < source.left || fx >= source.right) continue;
+            put(to.bitmap->At(static_cast<int>(x), static_cast<int>(y)),
+                from.At(static_cast<int>(fx), static_cast<int>(fy)));
         }
     }
+}
+
+// A copy between bitmaps of two densities: each destination pixel takes the source pixel under
+// its middle.
+void CopyAcrossDensities(const Target& to, const Area& box, const Target& from, long long srcX, long long srcY) {
+    SampleAcrossDensities(to, box, *from.bitmap, from.clip, srcX, srcY,
+                          [](COLORREF& pixel, COLORREF source) { pixel = source; });
 }
 
 // Copies the w x h pixels at (sx, sy) of the source to (x, y) of the destination, all in DC
@@ -406,23 +416,15 @@ void DrawPicture(HDC dc, int x, int y, const Bitmap& picture, const RECT& part, 
     if (!found) return;
     const std::optional<Target> target = TargetOf(*found);
     if (!target) return;
-    const long long kTo = target->Density(), kFrom = picture.density;
+    const long long kFrom = picture.density;
     const Area source = Intersect({part.left * kFrom, part.top * kFrom, part.right * kFrom, part.bottom * kFrom},
                                   BoundsOf(picture));
     const Area box = target->ToBitmap(x, y, static_cast<long long>(x) + (part.right - part.left),
                                       static_cast<long long>(y) + (part.bottom - part.top));
-    const Area inside = Intersect(target->clip, box);
-    for (long long by = inside.top; by < inside.bottom; ++by) {
-        const long long sy = part.top * kFrom + ((by - box.top) * 2 + 1) * kFrom / (2 * kTo);
-        if (sy < source.top || sy >= source.bottom) continue;
-        for (long long bx = inside.left; bx < inside.right; ++bx) {
-            const long long sx = part.left * kFrom + ((bx - box.left) * 2 + 1) * kFrom / (2 * kTo);
-            if (sx < source.left || sx >= source.right) continue;
-            const COLORREF pixel = picture.At(static_cast<int>(sx), static_cast<int>(sy));
-            if (pixel == transparent) continue;
-            target->bitmap->At(static_cast<int>(bx), static_cast<int>(by)) = ink ? ink(pixel) : pixel;
-        }
-    }
+    SampleAcrossDensities(*target, box, picture, source, part.left * kFrom, part.top * kFrom,
+                          [&](COLORREF& pixel, COLORREF from) {
+                              if (from != transparent) pixel = ink ? ink(from) : from;
+                          });
     Finish(*target);
 }
 
