@@ -110,21 +110,14 @@ int ScaleSetting() {
     return 0;
 }
 
-// GLOBBOLINO_FIT: "fill" or "whole" for the run, over what the window remembers.
-std::optional<bool> FitSetting() {
-    const char* value = std::getenv("GLOBBOLINO_FIT");
+// A choice of the window's for the run, over what the window remembers: the variable's value
+// as `named` reads it; a wrong value is told in one line and leaves the choice as remembered.
+std::optional<bool> ChoiceForRun(const char* variable, std::optional<bool> (*named)(std::string_view),
+                                 const char* expected) {
+    const char* value = std::getenv(variable);
     if (!value || !*value) return std::nullopt;
-    if (const std::optional<bool> fit = FitNamed(value)) return fit;
-    ComplainAboutSetting("GLOBBOLINO_FIT", value, "whole or fill");
-    return std::nullopt;
-}
-
-// GLOBBOLINO_DRAWING: "crisp" or "pixels" for the run, over what the window remembers.
-std::optional<bool> DrawingSetting() {
-    const char* value = std::getenv("GLOBBOLINO_DRAWING");
-    if (!value || !*value) return std::nullopt;
-    if (const std::optional<bool> crisp = DrawingNamed(value)) return crisp;
-    ComplainAboutSetting("GLOBBOLINO_DRAWING", value, "crisp or pixels");
+    if (const std::optional<bool> choice = named(value)) return choice;
+    ComplainAboutSetting(variable, value, expected);
     return std::nullopt;
 }
 
@@ -1009,8 +1002,9 @@ private:
         shown = now;
         return differs;
     }
-    std::optional<bool> fitForRun = FitSetting();
-    std::optional<bool> drawingForRun = DrawingSetting();
+    // Filled, and crisp, for the run.
+    std::optional<bool> fitForRun = ChoiceForRun("GLOBBOLINO_FIT", FitNamed, "whole or fill");
+    std::optional<bool> drawingForRun = ChoiceForRun("GLOBBOLINO_DRAWING", DrawingNamed, "crisp or pixels");
     std::vector<COLORREF> filledFrom;  // the screen as last drawn so
     std::vector<uint32_t> zoomedRow;  // one row of the screen as the window surface holds it
 
