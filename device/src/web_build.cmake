@@ -8,17 +8,6 @@ if(NOT EXISTS "${GLOBBOLINO_WEB_FREETYPE}/lib/libfreetype.a" OR NOT EXISTS "${GL
   message(FATAL_ERROR "The web build is made by tools/web.sh, which gives it FreeType and the fonts")
 endif()
 
-# A WebAssembly module's assembler wants its data in sections of their own, with sizes.
-# The same files and symbols as the desktop's (EMBEDDED_RESOURCES), written over its sources.
-foreach(embedded IN LISTS EMBEDDED_RESOURCES)
-  string(REPLACE "|" ";" embedded "${embedded}")
-  list(GET embedded 0 RES_SYMBOL)
-  list(GET embedded 1 RES_FILE)
-  list(GET embedded 2 embedded_source)
-  configure_file(device/src/web_embedded_resources.S.in ${CMAKE_BINARY_DIR}/${embedded_source} @ONLY)
-endforeach()
-set(RES_FILE ${RES_FILE_SAVED})
-
 # The device without the desktop's pieces (SDL's window, audio and controllers, the watch over
 # input devices, the single copy held by a lock and a socket), which the web files stand in for.
 # Every other file of the device is the desktop's own, a new one included as it comes.
