@@ -65,20 +65,10 @@ def seen(display, window, frame):
         y1 = min(top.value + client.height, outer.y + outer.height + 2 * outer.border_width, SCREEN[1])
         if x1 <= x0 or y1 <= y0:
             return 0, 0, None
-        return x1 - x0, y1 - y0, picture_at(display, x0, y0, x1 - x0, y1 - y0)
+        return x1 - x0, y1 - y0, display.picture(display.root, x1 - x0, y1 - y0, x0, y0)
     finally:
         x.XUngrabServer(display.display)
         x.XFlush(display.display)
-
-
-def picture_at(display, left, top, width, height):
-    image = display.x.XGetImage(display.display, display.root, left, top, width, height, startup.ALL_PLANES,
-                                startup.Z_PIXMAP)
-    if not image:
-        return None
-    data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * image.contents.height)
-    display.x.XDestroyImage(image)
-    return data
 
 
 def prepare(display):

@@ -133,8 +133,8 @@ class Display:
         x.XFree(value)
         return pid
 
-    def picture(self, window, width, height):
-        image = self.x.XGetImage(self.display, window, 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
+    def picture(self, window, width, height, left=0, top=0):
+        image = self.x.XGetImage(self.display, window, left, top, width, height, ALL_PLANES, Z_PIXMAP)
         if not image:
             return None
         data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * image.contents.height)
