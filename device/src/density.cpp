@@ -71,6 +71,45 @@ void GrowByWholeFactor(const Bitmap& from, Bitmap& to) {
     }
 }
 
+// Each new pixel the mean of the old pixels under it, weighed by how much of each it covers.
+void TakeMeans(const Bitmap& from, Bitmap& to) {
+    const std::vector<Share> columns = SharesAlong(from.HandheldWidth(), from.density, to.density);
+    const std::vector<Share> rows = SharesAlong(from.HandheldHeight(), from.density, to.density);
+    const uint32_t whole = static_cast<uint32_t>(from.density) * from.density;  // the weights of a pixel
+    // Dividing by `whole` as a multiplication: exact, as no sum comes near 2^18 and the error
+    // of the reciprocal is below 2^-32 a unit.
+    const uint64_t reciprocal = ((1ULL << 32) + whole - 1) / whole;
+    // Along each old row first, then down each new column: the weights of the two sides apart.
+    using Channels = std::array<uint32_t, 4>;
+    std::vector<Channels> along(static_cast<size_t>(to.width) * from.height);
+    for (int y = 0; y < from.height; ++y)
+        for (int x = 0; x < to.width; ++x) {
+            const Share& column = columns[static_cast<size_t>(x)];
+            Channels& sums = along[static_cast<size_t>(y) * to.width + x];
+            sums = {0, 0, 0, 0};
+            for (int c = 0; c < column.count; ++c) {
+                const COLORREF pixel = from.At(column.from + c, y);
+                const auto weight = static_cast<uint32_t>(column.weights[c]);
+                for (int channel = 0; channel < 4; ++channel) sums[channel] += weight * ((pixel >> (8 * channel)) & 0xFF);
+            }
+        }
+    for (int y = 0; y < to.height; ++y) {
+        const Share& row = rows[static_cast<size_t>(y)];
+        for (int x = 0; x < to.width; ++x) {
+            Channels sums{0, 0, 0, 0};
+            for (int r = 0; r < row.count; ++r) {
+                const Channels& part = along[static_cast<size_t>(row.from + r) * to.width + x];
+                const auto weight = static_cast<uint32_t>(row.weights[r]);
+                for (int channel = 0; channel < 4; ++channel) sums[channel] += weight * part[channel];
+            }
+            COLORREF mean = 0;
+            for (int channel = 0; channel < 4; ++channel)
+                mean |= static_cast<COLORREF>(((sums[channel] + whole / 2) * reciprocal) >> 32) << (8 * channel);
+            to.At(x, y) = mean;
+        }
+    }
+}
+
 }  // namespace
 
 void Redensify(Bitmap& bitmap, int density) {
@@ -81,51 +120,11 @@ void Redensify(Bitmap& bitmap, int density) {
         bitmap.remake(bitmap, density);
         return;
     }
-    // Each new pixel is the mean of the old pixels under it, weighed by how much of each it
-    // covers: a whole factor up copies each old pixel into a block, a whole factor down takes the
-    // mean of each block.
-    const int across = bitmap.HandheldWidth(), down = bitmap.HandheldHeight();
-    Bitmap result(across * density, down * density, bitmap.bitsPixel, 0, density);
-    if (density % bitmap.density == 0) {
+    Bitmap result(bitmap.HandheldWidth() * density, bitmap.HandheldHeight() * density, bitmap.bitsPixel, 0, density);
+    if (density % bitmap.density == 0)
         GrowByWholeFactor(bitmap, result);
-        bitmap = std::move(result);
-        return;
-    }
-    const std::vector<Share> columns = SharesAlong(across, bitmap.density, density);
-    const std::vector<Share> rows = SharesAlong(down, bitmap.density, density);
-    const uint32_t whole = static_cast<uint32_t>(bitmap.density) * bitmap.density;  // the weights of a pixel
-    // Dividing by `whole` as a multiplication: exact, as no sum comes near 2^18 and the error
-    // of the reciprocal is below 2^-32 a unit.
-    const uint64_t reciprocal = ((1ULL << 32) + whole - 1) / whole;
-    // Along each old row first, then down each new column: the weights of the two sides apart.
-    using Channels = std::array<uint32_t, 4>;
-    std::vector<Channels> along(static_cast<size_t>(result.width) * bitmap.height);
-    for (int y = 0; y < bitmap.height; ++y)
-        for (int x = 0; x < result.width; ++x) {
-            const Share& column = columns[static_cast<size_t>(x)];
-            Channels& sums = along[static_cast<size_t>(y) * result.width + x];
-            sums = {0, 0, 0, 0};
-            for (int c = 0; c < column.count; ++c) {
-                const COLORREF pixel = bitmap.At(column.from + c, y);
-                const auto weight = static_cast<uint32_t>(column.weights[c]);
-                for (int channel = 0; channel < 4; ++channel) sums[channel] += weight * ((pixel >> (8 * channel)) & 0xFF);
-            }
-        }
-    for (int y = 0; y < result.height; ++y) {
-        const Share& row = rows[static_cast<size_t>(y)];
-        for (int x = 0; x < result.width; ++x) {
-            Channels sums{0, 0, 0, 0};
-            for (int r = 0; r < row.count; ++r) {
-                const Channels& part = along[static_cast<size_t>(row.from + r) * result.width + x];
-                const auto weight = static_cast<uint32_t>(row.weights[r]);
-                for (int channel = 0; channel < 4; ++channel) sums[channel] += weight * part[channel];
-            }
-            COLORREF mean = 0;
-            for (int channel = 0; channel < 4; ++channel)
-                mean |= static_cast<COLORREF>(((sums[channel] + whole / 2) * reciprocal) >> 32) << (8 * channel);
-            result.At(x, y) = mean;
-        }
-    }
+    else
+        TakeMeans(bitmap, result);
     bitmap = std::move(result);
 }
 
