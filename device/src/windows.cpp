@@ -141,10 +141,14 @@ void ResetWindows() { State() = WindowsState{}; }
 
 namespace {
 
-// A top-level window's surface: its size in handheld pixels at the drawing density.
+// A top-level window's surface: its size in handheld pixels at a density, white.
+Bitmap Surface(int width, int height, int density) {
+    return Bitmap(width * density, height * density, 32, RGB(255, 255, 255), density);
+}
+
+// A new window's, at the drawing density.
 std::shared_ptr<Bitmap> NewSurface(int width, int height) {
-    const int k = DrawingDensity();
-    return std::make_shared<Bitmap>(width * k, height * k, 32, RGB(255, 255, 255), k);
+    return std::make_shared<Bitmap>(Surface(width, height, DrawingDensity()));
 }
 
 }  // namespace
@@ -153,11 +157,8 @@ std::shared_ptr<Bitmap> NewSurface(int width, int height) {
 // made afresh in place (whoever holds it keeps it), as a new window's is.
 void BringWindowsToDensity(int density) {
     for (auto& [key, window] : State().windows) {
-        if (window->backing) {
-            Bitmap& backing = *window->backing;
-            backing = Bitmap(backing.HandheldWidth() * density, backing.HandheldHeight() * density, 32,
-                             RGB(255, 255, 255), density);
-        }
+        Bitmap* backing = window->backing.get();
+        if (backing) *backing = Surface(backing->HandheldWidth(), backing->HandheldHeight(), density);
         if (!window->IsChild()) InvalidateWhole(*window, true);
     }
 }
